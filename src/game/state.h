@@ -1,0 +1,103 @@
+#pragma once
+// The game's shared records. They live for the whole run in one instance,
+// `game`; every subsystem reads and writes them directly. resetGameState
+// puts every field back to its value at program start (tests call it).
+
+#include <cstdint>
+
+#include "platform/console.h"
+
+constexpr const char* VersionText = "2.0A";
+
+struct GameSettings {
+    int16_t soundOn = 1;
+    int16_t playerCount = 1;      // 1..4
+    int16_t expertLevel = 0;
+    int16_t wizardLevel = 0;
+    int16_t allCluesMode = 0;     // 0 Solution Only, 1 All Clues
+    int16_t randomClueOrder = 0;
+    int16_t moneyMode = 0;        // 0 points, 1 dollars
+    int16_t mouseEnabled = 0;     // 0, or the mouse reset status (-1)
+};
+
+// The eight statistics of a player, in their stored order.
+struct PlayerStats {
+    int16_t plays = 0;
+    int16_t clues = 0;
+    int16_t solutions = 0;
+    int16_t mostMisses = -1;      // -1: none yet
+    int16_t leastMisses = 999;    // 999: no solution solved yet
+    int16_t misses = 0;           // misses in the current puzzle
+    int16_t winnings = 0;         // units of 50 dollars, unbanked included
+    int16_t bankedWinnings = 0;   // units of 50 dollars
+};
+
+constexpr int PlayerNameBytes = 21;  // 20 characters and a zero byte
+constexpr int MaxPlayers = 4;
+
+enum LetterState : int16_t {
+    Unguessed = 0,
+    Hit = 1,
+    Miss = 2,
+    Locked = 5,
+};
+
+constexpr int ItemCount = 5;        // clues 0..3, solution 4
+constexpr int SolutionItem = 4;
+constexpr int LinesPerItem = 3;
+constexpr int LineBytes = 80;
+constexpr int ShownColumns = 65;    // only these are shown, counted and guessed
+
+struct PuzzleItems {
+    uint8_t line[ItemCount][LinesPerItem][LineBytes] = {};
+};
+
+struct LetterBoard {
+    int16_t state[26] = {};
+};
+
+struct GameState {
+    GameSettings settings;
+    char playerName[MaxPlayers][PlayerNameBytes] = {};
+    PlayerStats playerStats[MaxPlayers];
+
+    PuzzleItems items;
+    int16_t letterCount[ItemCount] = {};
+    int16_t consonantsRemain = 0;
+    LetterBoard board;           // the item being played
+    LetterBoard solutionBoard;   // letters found on the solution this puzzle
+
+    // Play position.
+    int16_t currentPlayer = 0;
+    int16_t itemIndex = 0;
+    int16_t puzzlesRemaining = 0;
+    int16_t fileUsable = 1;
+    int16_t solveChosen = 0;
+    int16_t spinValue = 0;
+    char puzzleFileName[13] = {};
+
+    // The mouse press records the readers refresh.
+    PressRecord leftPress;
+    PressRecord rightPress;
+};
+
+extern GameState game;
+
+void resetGameState();
+
+// A name counts as entered when its first byte, as a signed 8-bit value, is
+// above 32 (so bytes 128..255, blanks and control codes do not).
+bool nameIsSet(const char* name);
+
+PlayerStats freshStats();
+
+bool isVowel(int letter);        // A, E, I, O, U (capitals)
+bool isCapital(int byte);        // 'A'..'Z'
+bool isConsonant(int byte);      // a capital that is not a vowel
+
+// Adds `amount` to a 16-bit counter, stopping at 32767 and at -32768
+// instead of wrapping.
+void addSaturating(int16_t& counter, int32_t amount);
+
+// Refreshes game.leftPress and then game.rightPress from the mouse.
+void refreshPresses();

@@ -1,0 +1,93 @@
+#pragma once
+// The narrow interface between the in-memory console and whatever shows it.
+// Two implementations exist: the ncurses terminal backend (terminal.h) and
+// the headless backend used by the tests and the benchmarks (headless.h).
+
+#include <cstdint>
+#include <string>
+
+#include "platform/screen.h"
+
+// One decoded input from the backend. Keys arrive already in the game's key
+// model: an ordinary key has code 1..255; an extended key has code 0 and its
+// PC scan code in `scan` (the console hands them out as two codes). A mouse
+// press carries the button (0 left, 1 right) and the 1-based text cell.
+struct InputEvent {
+    enum Kind : uint8_t { None, Key, MousePress } kind = None;
+    int16_t code = 0;        // Key: 1..255, or 0 for an extended key
+    int16_t scan = 0;        // Key with code 0: the scan code
+    int16_t button = 0;      // MousePress: 0 left, 1 right
+    int16_t column = 0;      // MousePress: 1..80
+    int16_t row = 0;         // MousePress: 1..25
+};
+
+enum class ToneKind : uint8_t {
+    Signal,  // an ordinary game tone; may fall back to the terminal bell
+    Tick     // a wheel tick; never rings the bell
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Takes over the output and input. Returns false, with a one-line reason
+    // for the user, when that cannot be done (for the terminal: standard
+    // input or output is not a terminal, or TERM is unset, unknown or has no
+    // cursor addressing); nothing has been changed then.
+    virtual bool open(std::string& reason) = 0;
+
+    // Gives the output back exactly as it was found. Safe to call twice.
+    virtual void close() = 0;
+
+    // Writes a message for the user to standard output or standard error,
+    // after giving the terminal back (headless: kept for the tests).
+    virtual void printStdout(const char* text) = 0;
+    virtual void printStderr(const char* text) = 0;
+
+    // Shows `screen` on the output. Sends only the cells that differ from the
+    // last frame this backend presented; presenting an unchanged screen sends
+    // nothing. The cursor is shown at (cursorColumn, cursorRow), 1-based screen
+    // cells, unless cursorShape is 0 (hidden).
+    virtual void present(const Screen& screen, int cursorColumn, int cursorRow,
+                         int cursorShape) = 0;
+
+    // Returns the next input that has already arrived, without blocking.
+    // Returns an event of kind None when nothing is there.
+    virtual InputEvent pollInput() = 0;
+
+    // Blocks until an input may be there or until timeoutMs milliseconds have
+    // passed (timeoutMs < 0: no limit). Returns at once when input is already
+    // waiting. Spurious returns are allowed; callers poll afterwards.
+    virtual void waitInput(int timeoutMs) = 0;
+
+    // Monotonic clock in milliseconds, for delays and tone lengths.
+    virtual int64_t monotonicMs() = 0;
+
+    // Calendar clock in milliseconds since the epoch, for the elapsed seconds.
+    virtual int64_t calendarMs() = 0;
+
+    // Sleeps for ms milliseconds on the monotonic clock (input is not read).
+    virtual void sleepMs(int ms) = 0;
+
+    // Starts a tone of frequencyHz; the caller stops it with toneOff. Never
+    // blocks: the length of a tone is the caller's delay.
+    virtual void toneOn(int frequencyHz, ToneKind kind) = 0;
+    virtual void toneOff() = 0;
+
+    // Rings the terminal bell once (the bell character of printed text).
+    virtual void bell() = 0;
+
+    // True when the backend can report mouse presses.
+    virtual bool hasMouse() = 0;
+
+    // The video mode the output starts in: 3 colour, 7 monochrome.
+    virtual int initialVideoMode() = 0;
+
+    // The video mode to render in (3 colour, 2 black-and-white, 7 mono) and
+    // whether changed rows are sent whole (directVideo off) or cell by cell.
+    virtual void setRendering(int videoMode, bool direct) = 0;
+
+    // Ends the program with `status`: gives the terminal back first (close).
+    // The headless backend throws ProgramExit instead so that tests go on.
+    [[noreturn]] virtual void endProgram(int status) = 0;
+};

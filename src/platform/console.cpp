@@ -1,0 +1,385 @@
+#include "platform/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+constexpr int KeyQueueSize = 64;
+
+struct ButtonState {
+    int16_t count = 0;
+    int16_t column = 0;
+    int16_t row = 0;
+};
+
+struct ConsoleState {
+    Backend* backend = nullptr;
+    Screen screen;
+    TextInfo info;
+    int cursorShape = 0;
+    bool direct = true;
+    int keys[KeyQueueSize] = {};
+    int keyHead = 0;
+    int keyCount = 0;
+    ButtonState buttons[2];
+    int pointerLevel = -1;
+    bool hasMouse = false;
+    uint32_t randomState = 1;
+    bool pendingExtended = false;  // readKeyEcho: the next code is a scan code
+};
+
+ConsoleState console;
+
+enum class Output { Obey, Data, Clip };
+
+void pushKey(int code) {
+    if (console.keyCount == KeyQueueSize) return;  // typed far ahead: dropped
+    console.keys[(console.keyHead + console.keyCount) % KeyQueueSize] = code;
+    ++console.keyCount;
+}
+
+// Moves every input that has arrived into the key queue and press counts.
+void pump() {
+    for (;;) {
+        InputEvent event = console.backend->pollInput();
+        if (event.kind == InputEvent::None) return;
+        if (event.kind == InputEvent::Key) {
+            if (event.code == 0) {
+                if (console.keyCount + 2 > KeyQueueSize) continue;  // never half a key
+                pushKey(0);
+                pushKey(event.scan);
+            } else {
+                pushKey(event.code & 0xFF);
+            }
+        } else if (event.kind == InputEvent::MousePress) {
+            if (event.button < 0 || event.button > 1) continue;
+            if (event.column < 1 || event.column > ScreenColumns || event.row < 1 ||
+                event.row > ScreenRows)
+                continue;  // outside the 80x25 screen
+            ButtonState& b = console.buttons[event.button];
+            if (b.count < INT16_MAX) ++b.count;
+            b.column = event.column;
+            b.row = event.row;
+        }
+    }
+}
+
+int windowWidth() { return console.info.winRight - console.info.winLeft + 1; }
+int windowHeight() { return console.info.winBottom - console.info.winTop + 1; }
+
+void scrollWindow() {
+    TextInfo& w = console.info;
+    for (int row = w.winTop; row < w.winBottom; ++row)
+        for (int col = w.winLeft; col <= w.winRight; ++col)
+            console.screen.at(col, row) = console.screen.at(col, row + 1);
+    for (int col = w.winLeft; col <= w.winRight; ++col)
+        console.screen.at(col, w.winBottom) = Cell{' ', w.attribute};
+}
+
+void nextLine() {
+    TextInfo& w = console.info;
+    w.cursorX = 1;
+    if (w.cursorY < windowHeight()) {
+        ++w.cursorY;
+    } else {
+        scrollWindow();
+    }
+}
+
+// Writes one byte at the cursor. Returns false when a clipped output has
+// filled the window's last column (the cursor then stays on that column).
+bool putByte(uint8_t byte, Output mode) {
+    TextInfo& w = console.info;
+    if (mode == Output::Obey) {
+        switch (byte) {
+        case '\r': w.cursorX = 1; return true;
+        case '\n': {
+            int x = w.cursorX;
+            nextLine();
+            w.cursorX = static_cast<int16_t>(x);
+            return true;
+        }
+        case '\b': if (w.cursorX > 1) --w.cursorX; return true;
+        case '\a': console.backend->bell(); return true;
+        default: break;
+        }
+    }
+    console.screen.at(w.winLeft + w.cursorX - 1, w.winTop + w.cursorY - 1) = Cell{byte, w.attribute};
+    if (w.cursorX < windowWidth()) {
+        ++w.cursorX;
+    } else if (mode == Output::Clip) {
+        return false;
+    } else {
+        nextLine();
+    }
+    return true;
+}
+
+int vprint(Output mode, const char* format, va_list args) {
+    char small[512];
+    va_list copy;
+    va_copy(copy, args);
+    int length = vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (length < 0) return 0;
+    const char* text = small;
+    char* large = nullptr;
+    if (length >= static_cast<int>(sizeof small)) {
+        large = new char[length + 1];
+        vsnprintf(large, length + 1, format, args);
+        text = large;
+    }
+    for (int i = 0; i < length; ++i)
+        if (!putByte(static_cast<uint8_t>(text[i]), mode)) break;
+    delete[] large;
+    return length;
+}
+
+bool validCell(int column, int row) {
+    return column >= 1 && column <= ScreenColumns && row >= 1 && row <= ScreenRows;
+}
+
+}  // namespace
+
+void useBackend(Backend* backend) {
+    console = ConsoleState{};
+    console.backend = backend;
+    console.hasMouse = backend->hasMouse();
+    console.info.videoMode = static_cast<int16_t>(backend->initialVideoMode());
+    for (auto& row : console.screen.cells)
+        for (auto& cell : row) cell = Cell{' ', 0x07};
+}
+
+Backend& activeBackend() { return *console.backend; }
+
+void setVideoMode(int mode) {
+    if (mode != 2 && mode != 3 && mode != 7) return;
+    console.info = TextInfo{};
+    console.info.videoMode = static_cast<int16_t>(mode);
+    for (auto& row : console.screen.cells)
+        for (auto& cell : row) cell = Cell{' ', console.info.normalAttribute};
+    console.cursorShape = 0;
+    console.backend->setRendering(mode, console.direct);
+}
+
+void setDirectVideo(bool on) {
+    console.direct = on;
+    console.backend->setRendering(console.info.videoMode, on);
+}
+
+TextInfo getTextInfo() { return console.info; }
+
+void setTextWindow(int left, int top, int right, int bottom) {
+    if (!validCell(left, top) || !validCell(right, bottom) || left > right || top > bottom) return;
+    console.info.winLeft = static_cast<int16_t>(left);
+    console.info.winTop = static_cast<int16_t>(top);
+    console.info.winRight = static_cast<int16_t>(right);
+    console.info.winBottom = static_cast<int16_t>(bottom);
+    console.info.cursorX = 1;
+    console.info.cursorY = 1;
+}
+
+void moveCursor(int column, int row) {
+    if (column < 1 || column > windowWidth() || row < 1 || row > windowHeight()) return;
+    console.info.cursorX = static_cast<int16_t>(column);
+    console.info.cursorY = static_cast<int16_t>(row);
+}
+
+void setTextColour(int colour) {
+    uint8_t& a = console.info.attribute;
+    a = static_cast<uint8_t>((a & 0x70) | (colour & 0x8F));
+}
+
+void setTextBackground(int colour) {
+    uint8_t& a = console.info.attribute;
+    a = static_cast<uint8_t>((a & 0x8F) | ((colour & 0x07) << 4));
+}
+
+void setTextAttribute(int attribute) { console.info.attribute = static_cast<uint8_t>(attribute); }
+
+void clearWindow() {
+    const TextInfo& w = console.info;
+    for (int row = w.winTop; row <= w.winBottom; ++row)
+        for (int col = w.winLeft; col <= w.winRight; ++col)
+            console.screen.at(col, row) = Cell{' ', w.attribute};
+    console.info.cursorX = 1;
+    console.info.cursorY = 1;
+}
+
+int printFormatted(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = vprint(Output::Obey, format, args);
+    va_end(args);
+    return n;
+}
+
+int printData(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = vprint(Output::Data, format, args);
+    va_end(args);
+    return n;
+}
+
+int printClipped(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = vprint(Output::Clip, format, args);
+    va_end(args);
+    return n;
+}
+
+void writeData(const uint8_t* bytes, int length) {
+    for (int i = 0; i < length; ++i) putByte(bytes[i], Output::Data);
+}
+
+void saveRectangle(int left, int top, int right, int bottom, uint8_t* buffer) {
+    if (!validCell(left, top) || !validCell(right, bottom) || left > right || top > bottom) return;
+    for (int row = top; row <= bottom; ++row)
+        for (int col = left; col <= right; ++col) {
+            const Cell& c = console.screen.at(col, row);
+            *buffer++ = c.ch;
+            *buffer++ = c.attr;
+        }
+}
+
+void restoreRectangle(int left, int top, int right, int bottom, const uint8_t* buffer) {
+    if (!validCell(left, top) || !validCell(right, bottom) || left > right || top > bottom) return;
+    for (int row = top; row <= bottom; ++row)
+        for (int col = left; col <= right; ++col) {
+            Cell& c = console.screen.at(col, row);
+            c.ch = *buffer++;
+            c.attr = *buffer++;
+        }
+}
+
+void setCursorShape(int shape) {
+    if (shape >= 0 && shape <= 2) console.cursorShape = shape;
+}
+
+const Screen& consoleScreen() { return console.screen; }
+
+void presentScreen() {
+    const TextInfo& w = console.info;
+    int column = w.winLeft + w.cursorX - 1;
+    int row = w.winTop + w.cursorY - 1;
+    if (column > ScreenColumns) column = ScreenColumns;
+    console.backend->present(console.screen, column, row, console.cursorShape);
+}
+
+void waitForInput(int timeoutMs) {
+    pump();
+    if (console.keyCount > 0 || console.buttons[0].count > 0 || console.buttons[1].count > 0)
+        return;
+    presentScreen();
+    console.backend->waitInput(timeoutMs);
+    pump();
+}
+
+int readKey() {
+    for (;;) {
+        pump();
+        if (console.keyCount > 0) {
+            int code = console.keys[console.keyHead];
+            console.keyHead = (console.keyHead + 1) % KeyQueueSize;
+            --console.keyCount;
+            return code;
+        }
+        presentScreen();
+        console.backend->waitInput(-1);
+    }
+}
+
+int readKeyEcho() {
+    int code = readKey();
+    if (console.pendingExtended) {  // the scan code of an extended key is not printed
+        console.pendingExtended = false;
+        return code;
+    }
+    if (code == 0) {
+        console.pendingExtended = true;
+    } else if (code == 13) {
+        putByte('\r', Output::Obey);
+    } else if (code == 8) {
+        putByte('\b', Output::Obey);
+    } else if (code != 27) {
+        putByte(static_cast<uint8_t>(code), Output::Data);
+    }
+    return code;
+}
+
+int keyWaiting() {
+    pump();
+    return console.keyCount > 0 ? 1 : 0;
+}
+
+int msUntilNextSecond() {
+    int64_t ms = console.backend->calendarMs();
+    int64_t rest = 1000 - ms % 1000;
+    return static_cast<int>(rest);
+}
+
+int mouseReset() {
+    console.buttons[0] = ButtonState{};
+    console.buttons[1] = ButtonState{};
+    console.pointerLevel = -1;
+    console.hasMouse = console.backend->hasMouse();
+    return console.hasMouse ? -1 : 0;
+}
+
+void mouseShow() {
+    if (console.hasMouse) ++console.pointerLevel;
+}
+
+void mouseHide() {
+    if (console.hasMouse) --console.pointerLevel;
+}
+
+PressRecord mousePressInfo(int button) {
+    PressRecord record;
+    if (!console.hasMouse || button < 0 || button > 1) return record;
+    pump();
+    ButtonState& b = console.buttons[button];
+    record.count = b.count;
+    record.column = b.column;
+    record.row = b.row;
+    b.count = 0;
+    return record;
+}
+
+int mousePointerLevel() { return console.pointerLevel; }
+
+void speakerOn(int frequencyHz, ToneKind kind) {
+    if (frequencyHz <= 18) return;
+    console.backend->toneOn(frequencyHz, kind);
+}
+
+void speakerOff() { console.backend->toneOff(); }
+
+void delayMs(int ms) {
+    if (ms <= 0) return;
+    presentScreen();
+    console.backend->sleepMs(ms);
+}
+
+int64_t currentTime() { return console.backend->calendarMs() / 1000; }
+
+double secondsBetween(int64_t later, int64_t earlier) {
+    return static_cast<double>(later - earlier);
+}
+
+void seedRandom(uint32_t seed) { console.randomState = seed ? seed : 0x9E3779B9u; }
+
+// A 32-bit xorshift generator; the top 15 bits of each step are the result.
+int randomNumber() {
+    uint32_t x = console.randomState;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    console.randomState = x;
+    return static_cast<int>(x >> 17);
+}

@@ -1,0 +1,155 @@
+#pragma once
+// The text console the game draws on and reads from: an in-memory 80x25
+// screen with text windows, a current attribute and a cursor; the keyboard in
+// the PC key model; the speaker; the clocks; a pseudo-random generator.
+//
+// Nothing here touches a terminal. The console hands its screen to the active
+// Backend only when the game waits for input or pauses, and the backend sends
+// only what changed.
+
+#include <cstdint>
+
+#include "platform/backend.h"
+#include "platform/screen.h"
+
+struct TextInfo {
+    int16_t winLeft = 1;      // window, 1-based screen cells
+    int16_t winTop = 1;
+    int16_t winRight = ScreenColumns;
+    int16_t winBottom = ScreenRows;
+    uint8_t attribute = 0x07;        // current attribute
+    uint8_t normalAttribute = 0x07;  // attribute of a freshly set video mode
+    int16_t videoMode = 3;
+    int16_t screenHeight = ScreenRows;
+    int16_t screenWidth = ScreenColumns;
+    int16_t cursorX = 1;      // window-relative, 1-based
+    int16_t cursorY = 1;
+};
+
+// --- Set-up --------------------------------------------------------------
+
+// Makes `backend` the one the console presents to and reads from. The
+// console does not own it. Also resets the screen, the window, the cursor,
+// the key queue and the press counts (as at program start).
+void useBackend(Backend* backend);
+Backend& activeBackend();
+
+// --- Screen and windows -------------------------------------------------
+
+// 3 colour 80x25, 2 black-and-white 80x25, 7 monochrome. Clears the screen,
+// sets the window to the whole screen and the attribute to the normal one.
+// Leaves the cursor hidden.
+void setVideoMode(int mode);
+
+// On (the default): changed cells are sent one by one. Off: each changed row
+// is sent whole. The picture is the same.
+void setDirectVideo(bool on);
+
+TextInfo getTextInfo();
+
+// 1-based screen cells; corners off the screen or crossed make the call
+// void. Puts the cursor at the window's top-left cell.
+void setTextWindow(int left, int top, int right, int bottom);
+
+// 1-based in the window; a position outside it makes the call void.
+void moveCursor(int column, int row);
+
+// Replaces bits 0-3 and bit 7 of the attribute (bit 7 from colour bit 7,
+// so colour 128+c blinks).
+void setTextColour(int colour);
+// Replaces bits 4-6 with the low three bits of `colour`.
+void setTextBackground(int colour);
+void setTextAttribute(int attribute);
+
+// Fills the window with blanks in the current attribute; cursor to (1, 1).
+void clearWindow();
+
+// printf-style output of the game's own format strings (c, s, d, i, ld, f
+// with flags, width, precision). Each byte goes to the cursor in the current
+// attribute; past the right edge to the next row, below the bottom the window
+// scrolls up. Carriage return, line feed, backspace and bell are obeyed.
+// Returns the number of bytes formatted.
+int printFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The same formatting, but every byte is shown as its glyph: text that comes
+// from files or players is shown, never obeyed. Wraps and scrolls like
+// printFormatted.
+int printData(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Like printData, but output stops at the window's right edge: the text
+// never wraps and never scrolls the window.
+int printClipped(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes `length` bytes as glyphs at the cursor, like printData.
+void writeData(const uint8_t* bytes, int length);
+
+// Cells of the rectangle (1-based screen cells, inclusive), row by row, two
+// bytes each: character, attribute. `buffer` must hold 2 x width x height.
+void saveRectangle(int left, int top, int right, int bottom, uint8_t* buffer);
+void restoreRectangle(int left, int top, int right, int bottom, const uint8_t* buffer);
+
+// 0 hidden, 1 solid block, 2 normal underline.
+void setCursorShape(int shape);
+
+// The screen as it is now (what the next present would show).
+const Screen& consoleScreen();
+
+// Sends the screen to the backend now (the readers and delays do this
+// themselves; this is for the end of the program and for tests).
+void presentScreen();
+
+// --- Keyboard ----------------------------------------------------------
+
+// Waits for a key, without echo. An ordinary key gives 1..255; an extended
+// key gives 0 and then, at the next call, its scan code.
+int readKey();
+// As readKey, and the character is printed at the cursor (Enter and
+// Backspace act as carriage return and backspace; nothing is printed for the
+// 0 of an extended key or for Escape).
+int readKeyEcho();
+// Nonzero when readKey would not wait. Does not block.
+int keyWaiting();
+
+// Blocks until a key or a mouse press is waiting, or until timeoutMs have
+// passed (negative: no limit). Presents the screen first. This is the one
+// way the game's readers wait: they never spin.
+void waitForInput(int timeoutMs);
+
+// Milliseconds until the calendar clock's next whole second.
+int msUntilNextSecond();
+
+// --- Mouse -------------------------------------------------------------
+
+struct PressRecord {
+    int16_t status = 0;  // buttons held now: bit 0 left, bit 1 right
+    int16_t count = 0;   // presses since the previous query of this button
+    int16_t column = 0;  // 1-based screen cell of the last press
+    int16_t row = 0;
+};
+
+// -1 when the backend reports a mouse, 0 when it cannot. Clears the counts.
+int mouseReset();
+// Nesting count only: the terminal draws its own pointer.
+void mouseShow();
+void mouseHide();
+// The press count of `button` (0 left, 1 right) since its last query, and
+// where its last press was; the count is reset.
+PressRecord mousePressInfo(int button);
+// Current nesting level of mouseShow/mouseHide (0 shown, negative hidden).
+int mousePointerLevel();
+
+// --- Speaker and time ----------------------------------------------------
+
+// Frequencies of 18 Hz or less are ignored.
+void speakerOn(int frequencyHz, ToneKind kind = ToneKind::Signal);
+void speakerOff();
+// Pauses on the monotonic clock; presents the screen first.
+void delayMs(int ms);
+
+// Calendar time in whole seconds.
+int64_t currentTime();
+double secondsBetween(int64_t later, int64_t earlier);
+
+void seedRandom(uint32_t seed);
+// 0..32767. Callers scale in 32 bits: value * n / 32768.
+int randomNumber();

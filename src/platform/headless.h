@@ -1,0 +1,144 @@
+#pragma once
+// A backend without a terminal, for tests and benchmarks: inputs come from a
+// script, time is virtual (waits and delays move the clock at once), tones
+// are logged, and every present is recorded with the cells it would send.
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+// Thrown when the game waits for input and the script has none left.
+struct ScriptExhausted : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Thrown by endProgram, so that a test can see how the program would end.
+struct ProgramExit {
+    int status;
+};
+
+struct ToneRecord {
+    int frequencyHz;
+    int durationMs;  // measured on the virtual clock from toneOn to toneOff
+    ToneKind kind;
+    bool operator==(const ToneRecord&) const = default;
+};
+
+class HeadlessBackend final : public Backend {
+public:
+    HeadlessBackend();
+
+    // --- The script. Each entry becomes available idleMs milliseconds of
+    // virtual time after the previous entry was taken (or after the script
+    // began); the game's waits move the clock forward to it.
+    HeadlessBackend& key(int code, int idleMs = 0);
+    // An extended key: 0 then the scan code.
+    HeadlessBackend& extendedKey(int scan, int idleMs = 0);
+    // Every byte of text as a key.
+    HeadlessBackend& type(const std::string& text, int idleMs = 0);
+    // A press of button 0 (left) or 1 (right) on a 1-based screen cell.
+    HeadlessBackend& click(int column, int row, int button = 0, int idleMs = 0);
+    // Lets idleMs pass before the next entry (added to its idle time).
+    HeadlessBackend& idle(int idleMs);
+    bool scriptEmpty() const { return script_.empty(); }
+    size_t scriptLeft() const { return script_.size(); }
+
+    void setMouse(bool present) { mouse_ = present; }
+    void setInitialVideoMode(int mode) { initialMode_ = mode; }
+    // Moves the calendar clock so that it reads `epochMs` now.
+    void setCalendarMs(int64_t epochMs) { calendarBase_ = epochMs - nowMs_; }
+
+    // --- What the game did.
+    int64_t nowMs() const { return nowMs_; }
+    const std::vector<ToneRecord>& tones() const { return tones_; }
+    void clearTones() { tones_.clear(); }
+    int bells() const { return bells_; }
+    // Number of presents, and the cells sent by the last one (0 when the
+    // screen had not changed since the one before).
+    int presents() const { return presents_; }
+    int lastCellsSent() const { return lastCellsSent_; }
+    long totalCellsSent() const { return totalCellsSent_; }
+    // Number of times the game blocked waiting for input.
+    int waits() const { return waits_; }
+    int videoMode() const { return videoMode_; }
+    bool direct() const { return direct_; }
+    const Screen& lastPresented() const { return last_; }
+    int cursorShape() const { return cursorShape_; }
+
+    const std::string& stdoutText() const { return stdout_; }
+    const std::string& stderrText() const { return stderr_; }
+    bool isOpen() const { return open_; }
+    void refuseOpen(const std::string& reason) { refusal_ = reason; }
+
+    // Backend
+    bool open(std::string& reason) override {
+        if (!refusal_.empty()) {
+            reason = refusal_;
+            return false;
+        }
+        open_ = true;
+        return true;
+    }
+    void close() override { open_ = false; }
+    void printStdout(const char* text) override { stdout_ += text; }
+    void printStderr(const char* text) override { stderr_ += text; }
+    void present(const Screen& screen, int cursorColumn, int cursorRow, int cursorShape) override;
+    InputEvent pollInput() override;
+    void waitInput(int timeoutMs) override;
+    int64_t monotonicMs() override { return nowMs_; }
+    int64_t calendarMs() override { return calendarBase_ + nowMs_; }
+    void sleepMs(int ms) override;
+    void toneOn(int frequencyHz, ToneKind kind) override;
+    void toneOff() override;
+    void bell() override { ++bells_; }
+    bool hasMouse() override { return mouse_; }
+    int initialVideoMode() override { return initialMode_; }
+    void setRendering(int videoMode, bool direct) override {
+        videoMode_ = videoMode;
+        direct_ = direct;
+    }
+    [[noreturn]] void endProgram(int status) override { throw ProgramExit{status}; }
+
+private:
+    struct Entry {
+        InputEvent event;
+        int idleMs;
+    };
+    bool headReady() const;
+
+    std::deque<Entry> script_;
+    int pendingIdleMs_ = 0;
+    int64_t headSinceMs_ = 0;  // when the current head became the head
+    int64_t nowMs_ = 0;
+    int64_t calendarBase_ = 1'700'000'000'000;
+    int64_t idleSinceInputMs_ = 0;
+
+    bool mouse_ = true;
+    int initialMode_ = 3;
+    int videoMode_ = 3;
+    bool direct_ = true;
+
+    std::vector<ToneRecord> tones_;
+    bool toneSounding_ = false;
+    int toneHz_ = 0;
+    ToneKind toneKind_ = ToneKind::Signal;
+    int64_t toneStartMs_ = 0;
+    int bells_ = 0;
+
+    Screen last_;
+    bool presentedOnce_ = false;
+    int presents_ = 0;
+    int lastCellsSent_ = 0;
+    long totalCellsSent_ = 0;
+    int cursorShape_ = 0;
+    int waits_ = 0;
+
+    bool open_ = false;
+    std::string refusal_;
+    std::string stdout_;
+    std::string stderr_;
+};

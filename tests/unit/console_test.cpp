@@ -1,0 +1,133 @@
+#include "helpers.h"
+
+class ConsoleTest : public HeadlessTest {};
+
+TEST_F(ConsoleTest, CrossedOrOffScreenWindowIsRefused) {
+    setTextWindow(10, 5, 20, 8);
+    struct Case { int left, top, right, bottom; } cases[] = {
+        {21, 5, 20, 8}, {10, 9, 20, 8}, {0, 5, 20, 8}, {10, 5, 81, 8}, {10, 5, 20, 26},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << "," << c.right << "," << c.bottom);
+        setTextWindow(c.left, c.top, c.right, c.bottom);
+        TextInfo info = getTextInfo();
+        EXPECT_EQ(info.winLeft, 10);
+        EXPECT_EQ(info.winTop, 5);
+        EXPECT_EQ(info.winRight, 20);
+        EXPECT_EQ(info.winBottom, 8);
+    }
+}
+
+TEST_F(ConsoleTest, ColourAndBackgroundReplaceTheirBitsOnly) {
+    struct Case { int start, colour, background, expected; } cases[] = {
+        {0x07, 14, -1, 0x0E}, {0x8F, 4, -1, 0x04}, {0x07, 140, -1, 0x8C},
+        {0x0E, -1, 3, 0x3E}, {0x8E, -1, 15, 0xFE}, {0x1E, -1, 12, 0x4E}, {0x7E, -1, 13, 0x5E},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "start " << c.start << " colour " << c.colour << " bg " << c.background);
+        setTextAttribute(c.start);
+        if (c.colour >= 0) setTextColour(c.colour);
+        if (c.background >= 0) setTextBackground(c.background);
+        EXPECT_EQ(getTextInfo().attribute, c.expected);
+    }
+}
+
+TEST_F(ConsoleTest, PrintingWrapsAtTheRightEdgeAndScrollsAtTheBottom) {
+    setTextWindow(11, 3, 15, 4);  // 5 columns, 2 rows
+    setTextAttribute(0x1F);
+    clearWindow();
+    printFormatted("abcdefgh");
+    EXPECT_EQ(rowText(3, 11, 5), "abcde");
+    EXPECT_EQ(rowText(4, 11, 5), "fgh  ");
+    printFormatted("ij");  // fills the bottom-right cell: the window scrolls
+    EXPECT_EQ(rowText(3, 11, 5), "fghij");
+    EXPECT_EQ(rowText(4, 11, 5), "     ");
+    EXPECT_EQ(attrAt(11, 4), 0x1F);
+    EXPECT_EQ(rowText(3, 10, 1), " ");  // nothing outside the window
+    EXPECT_EQ(rowText(3, 16, 1), " ");
+}
+
+TEST_F(ConsoleTest, ControlCharactersAreObeyedInFormatsAndShownInData) {
+    setTextWindow(1, 1, 10, 3);
+    clearWindow();
+    printFormatted("abc\rX\nY\bZ\a");
+    EXPECT_EQ(rowText(1, 1, 10), "Xbc       ");
+    EXPECT_EQ(rowText(2, 1, 10), " Z        ");
+    EXPECT_EQ(backend.bells(), 1);
+    moveCursor(1, 3);
+    printData("a\rb\nc\a");
+    EXPECT_EQ(rowText(3, 1, 6), "a\rb\nc\a");
+    EXPECT_EQ(backend.bells(), 1);
+}
+
+TEST_F(ConsoleTest, ClippedPrintingStopsAtTheEdgeWithoutScrolling) {
+    setTextWindow(2, 25, 79, 25);
+    clearWindow();
+    moveCursor(70, 1);
+    printClipped("%s", "0123456789ABCDEF");
+    EXPECT_EQ(rowText(25, 71, 9), "012345678");
+    EXPECT_EQ(rowText(25, 80, 1), " ");
+}
+
+TEST_F(ConsoleTest, SaveAndRestoreRectangleGiveBackCellsAndAttributes) {
+    setTextAttribute(0x4E);
+    setTextWindow(1, 1, 80, 25);
+    moveCursor(5, 5);
+    printFormatted("hello");
+    uint8_t buffer[80 * 25 * 2];
+    saveRectangle(1, 1, 80, 25, buffer);
+    setTextAttribute(0x07);
+    clearWindow();
+    restoreRectangle(1, 1, 80, 25, buffer);
+    EXPECT_EQ(rowText(5, 5, 5), "hello");
+    EXPECT_EQ(attrAt(5, 5), 0x4E);
+}
+
+TEST_F(ConsoleTest, PresentingTwiceSendsNothingAndOneCellSendsOne) {
+    presentScreen();
+    EXPECT_EQ(backend.lastCellsSent(), ScreenColumns * ScreenRows);
+    presentScreen();
+    EXPECT_EQ(backend.lastCellsSent(), 0);
+    moveCursor(40, 12);
+    printFormatted("x");
+    presentScreen();
+    EXPECT_EQ(backend.lastCellsSent(), 1);
+}
+
+TEST_F(ConsoleTest, ExtendedKeysArriveAsZeroAndScanCode) {
+    backend.key('a').extendedKey(59).key(27);
+    EXPECT_EQ(readKey(), 'a');
+    EXPECT_EQ(readKey(), 0);
+    EXPECT_EQ(readKey(), 59);
+    EXPECT_EQ(keyWaiting(), 1);
+    EXPECT_EQ(readKey(), 27);
+    EXPECT_EQ(keyWaiting(), 0);
+    EXPECT_THROW(readKey(), ScriptExhausted);
+}
+
+TEST_F(ConsoleTest, MousePressesCountPerButtonWithTheLastPosition) {
+    backend.click(1, 1).click(80, 25).click(10, 3, 1);
+    waitForInput(0);
+    PressRecord left = mousePressInfo(0);
+    PressRecord right = mousePressInfo(1);
+    EXPECT_EQ(left.count, 2);
+    EXPECT_EQ(left.column, 80);
+    EXPECT_EQ(left.row, 25);
+    EXPECT_EQ(right.count, 1);
+    EXPECT_EQ(right.column, 10);
+    EXPECT_EQ(mousePressInfo(0).count, 0);  // the query reset the count
+}
+
+TEST_F(ConsoleTest, RandomNumbersStayWithinFifteenBits) {
+    seedRandom(7);
+    int low = 32767, high = 0;
+    for (int i = 0; i < 100000; ++i) {
+        int r = randomNumber();
+        ASSERT_GE(r, 0);
+        ASSERT_LE(r, 32767);
+        low = std::min(low, r);
+        high = std::max(high, r);
+    }
+    EXPECT_LT(low, 100);
+    EXPECT_GT(high, 32667);
+}

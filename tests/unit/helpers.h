@@ -1,0 +1,37 @@
+#pragma once
+// Small helpers for tests on the headless backend: reading the screen back
+// as text and attributes, and a fixture that starts every test afresh.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/state.h"
+#include "platform/console.h"
+#include "platform/headless.h"
+
+// The characters of screen row `row` from `column`, `length` cells long
+// (1-based screen cells).
+inline std::string rowText(int row, int column = 1, int length = ScreenColumns) {
+    std::string text;
+    for (int c = column; c < column + length && c <= ScreenColumns; ++c)
+        text += static_cast<char>(consoleScreen().at(c, row).ch);
+    return text;
+}
+
+inline int attrAt(int column, int row) { return consoleScreen().at(column, row).attr; }
+inline int charAt(int column, int row) { return consoleScreen().at(column, row).ch; }
+
+// Every test starts with fresh records, a fresh console on a fresh headless
+// backend, a fixed random seed and the noise off unless the test turns it on.
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetGameState();
+        useBackend(&backend);
+        setVideoMode(3);
+        seedRandom(12345);
+        game.settings.mouseEnabled = static_cast<int16_t>(mouseReset());
+    }
+    HeadlessBackend backend;
+};
