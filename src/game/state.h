@@ -79,6 +79,20 @@ struct GameState {
     // The mouse press records the readers refresh.
     PressRecord leftPress;
     PressRecord rightPress;
+
+    // The elapsed seconds last drawn on the title bar; carried from one
+    // input wait to the next.
+    double lastElapsedShown = 999.0;
+
+    // The money wheel: 30 slots and 4 repeats of the first ones, in dollars
+    // (50 marks BANKRUPT, 100 LOSE TURN), and their background colours.
+    int16_t wheelValue[34] = {};
+    int16_t wheelColour[34] = {};
+    int16_t wheelBuiltForItem = -1;
+    int16_t vowelsOnlyShown = 0;
+
+    // The chooser's default entry, advanced at every listing.
+    int16_t defaultFileNumber = 0;
 };
 
 extern GameState game;

@@ -1,0 +1,13 @@
+#pragma once
+// Code page 437: the glyph of every byte of the text screen, and the way
+// back from a Unicode character to its byte.
+
+#include <cstdint>
+
+// The Unicode character shown for each byte. Byte 0 and byte 255 show as a
+// blank; bytes 1..31 and 127 have their picture glyphs (16 is U+25BA).
+extern const char32_t cp437ToUnicode[256];
+
+// The byte whose glyph is `character`, or -1 when code page 437 has none.
+// ASCII 32..126 map to themselves; U+0020 gives 32, never 0 or 255.
+int unicodeToCp437(char32_t character);

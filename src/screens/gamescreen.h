@@ -1,0 +1,22 @@
+#pragma once
+// The game screen: title and menu bars, the letters row, the puzzle area
+// and its items.
+
+#include <cstdint>
+
+#include "game/state.h"
+
+// Rows 1 and 2: the title bar and the menu bar with its red hot letters and
+// the spin amount or "SOLVE".
+void drawMenuBar();
+
+// Rows 4 to 20: the header "Puzzle: ..." and the labels of the items.
+void drawPuzzleFrame(int puzzleIndex, const char* fileName);
+
+// One item (0..3 clues, 4 the solution) on its three rows, its letters
+// masked, or with reveal 1 shown where game.board has them Hit.
+void drawItem(int item, int background, int textColour, int reveal);
+
+// Row 3: the letters A to Z in the colours of their states; first locks or
+// unlocks the vowels of `board` by the expert level's rule. Returns 0.
+int drawAlphabet(LetterBoard& board);
