@@ -1,0 +1,139 @@
+#include "screens/gamescreen.h"
+
+#include "platform/console.h"
+
+namespace {
+
+constexpr int White = 15;
+constexpr int Black = 0;
+constexpr int Red = 4;
+constexpr int Blue = 1;
+constexpr int Cyan = 3;
+constexpr int Yellow = 14;
+constexpr int Green = 2;
+constexpr int DarkGrey = 8;
+
+// The tail of each menu word, printed black over the all-red line so that
+// only "Alt - " and the hot letters stay red.
+struct MenuTail {
+    int column;
+    const char* text;
+};
+constexpr MenuTail menuTails[] = {
+    {9, "uit"}, {15, "ext"}, {21, "ptions"}, {29, "uzzles"},
+    {37, "escribe"}, {47, "ave"}, {53, "estore"},
+};
+
+int letterColour(int16_t state, bool expertWizard) {
+    switch (state) {
+    case Locked: return Black;  // invisible on the black row
+    case Hit: return expertWizard ? White : Green;
+    case Miss: return expertWizard ? White : DarkGrey;
+    default: return White;
+    }
+}
+
+}  // namespace
+
+void drawMenuBar() {
+    setTextWindow(1, 1, 80, 1);
+    setTextBackground(Blue);
+    clearWindow();  // also wipes the elapsed seconds until their next change
+    setTextColour(White);
+    moveCursor(18, 1);
+    printFormatted("Tavrin %3.3s", VersionText);
+    moveCursor(66, 1);
+    printFormatted("Elapsed:");
+
+    setTextWindow(1, 2, 80, 2);
+    setTextBackground(15);  // shows as light grey
+    clearWindow();
+    setTextColour(Red);
+    moveCursor(2, 1);
+    printFormatted("Alt - Quit  Next  Options Puzzles Describe  Save  Restore");
+    setTextColour(Black);
+    for (const MenuTail& tail : menuTails) {
+        moveCursor(tail.column, 1);
+        printFormatted("%s", tail.text);
+    }
+    setTextColour(Red);
+    moveCursor(67, 1);
+    printFormatted("H");
+    setTextColour(Black);
+    printFormatted("elp");
+
+    moveCursor(74, 1);
+    if (game.solveChosen) {
+        printFormatted("SOLVE");
+    } else if (game.settings.moneyMode) {
+        printFormatted("$%4d", game.spinValue * 50);
+    }
+}
+
+void drawPuzzleFrame(int puzzleIndex, const char* fileName) {
+    setTextWindow(1, 4, 80, 20);
+    setTextBackground(Cyan);
+    setTextColour(Black);
+    clearWindow();
+    moveCursor(30, 1);
+    printFormatted("Puzzle: ");
+    printData("%-12s", fileName);  // a name from the directory: shown, never obeyed
+    printFormatted(" # %4d - (%4d remaining)", puzzleIndex + 1, game.puzzlesRemaining);
+    moveCursor(2, 2);
+    printFormatted("Clue 1:");
+    moveCursor(2, 5);
+    printFormatted("Clue 2:");
+    moveCursor(2, 8);
+    printFormatted("Clue 3:");
+    moveCursor(2, 11);
+    printFormatted("Clue 4:");
+    moveCursor(1, 14);
+    printFormatted("Solution:");
+}
+
+void drawItem(int item, int background, int textColour, int reveal) {
+    if (item < 0 || item >= ItemCount) return;
+    setTextWindow(10, 3 * item + 5, 78, 3 * item + 7);
+    setTextBackground(background);
+    setTextColour(textColour);
+    clearWindow();
+    const uint8_t mask = game.settings.wizardLevel ? ' ' : '_';
+    for (int line = 0; line < LinesPerItem; ++line) {
+        moveCursor(2, line + 1);
+        uint8_t shown[ShownColumns];
+        for (int position = 0; position < ShownColumns; ++position) {
+            uint8_t byte = game.items.line[item][line][position];
+            if (isCapital(byte) && !(reveal == 1 && game.board.state[byte - 'A'] == Hit))
+                byte = mask;
+            shown[position] = byte;
+        }
+        // Puzzle text is data: every byte, a zero or a control code too,
+        // shows as its glyph.
+        writeData(shown, ShownColumns);
+    }
+    moveCursor(1, 1);
+    printFormatted(">");
+}
+
+int drawAlphabet(LetterBoard& board) {
+    const bool lock = game.settings.expertLevel && game.consonantsRemain;
+    for (int k = 0; k < 26; ++k) {
+        if (!isVowel('A' + k)) continue;
+        if (lock && board.state[k] == Unguessed) board.state[k] = Locked;
+        if (!lock && board.state[k] == Locked) board.state[k] = Unguessed;
+    }
+
+    setTextWindow(1, 3, 80, 3);
+    setTextBackground(Black);
+    clearWindow();
+    moveCursor(2, 1);
+    setTextColour(Yellow);
+    printFormatted("Letters:");
+    moveCursor(15, 1);
+    const bool expertWizard = game.settings.expertLevel && game.settings.wizardLevel;
+    for (int k = 0; k < 26; ++k) {
+        setTextColour(letterColour(board.state[k], expertWizard));
+        printFormatted("%c ", 'A' + k);
+    }
+    return 0;
+}
