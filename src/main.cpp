@@ -1,1 +1,8 @@
-int main() { return 0; }
+#include "game/startup.h"
+#include "platform/console.h"
+#include "platform/terminal.h"
+
+int main(int argc, char** argv) {
+    useBackend(&terminalBackend());
+    runProgram(argc, argv);
+}

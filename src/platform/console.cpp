@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -154,6 +155,16 @@ void useBackend(Backend* backend) {
 }
 
 Backend& activeBackend() { return *console.backend; }
+
+void endProgram(int status) {
+    console.backend->endProgram(status);
+    std::abort();  // a backend's endProgram never returns
+}
+
+void consoleAttach() {
+    console.hasMouse = console.backend->hasMouse();
+    console.info.videoMode = static_cast<int16_t>(console.backend->initialVideoMode());
+}
 
 void setVideoMode(int mode) {
     if (mode != 2 && mode != 3 && mode != 7) return;

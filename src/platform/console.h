@@ -34,6 +34,14 @@ struct TextInfo {
 void useBackend(Backend* backend);
 Backend& activeBackend();
 
+// Ends the program with `status` through the backend, which gives the
+// terminal back first.
+[[noreturn]] void endProgram(int status);
+
+// Takes the backend's video mode and mouse into the console state once the
+// backend has been opened (a terminal knows them only then).
+void consoleAttach();
+
 // --- Screen and windows -------------------------------------------------
 
 // 3 colour 80x25, 2 black-and-white 80x25, 7 monochrome. Clears the screen,

@@ -1,0 +1,281 @@
+#include "game/loop.h"
+
+#include <cstring>
+
+#include "game/scoreboard.h"
+#include "game/startup.h"
+#include "game/state.h"
+#include "game/turn.h"
+#include "input/tones.h"
+#include "input/wait.h"
+#include "platform/console.h"
+#include "platform/dirsearch.h"
+#include "puzzlefile/chooser.h"
+#include "puzzlefile/reader.h"
+#include "screens/frame.h"
+#include "screens/gamescreen.h"
+
+namespace {
+
+std::FILE* openStream = nullptr;
+
+void closeStream() {
+    if (openStream != nullptr) std::fclose(openStream);
+    openStream = nullptr;
+}
+
+void showFailureBox(int fetchResult) {
+    setTextWindow(14, 9, 60, 15);
+    setTextColour(0);
+    setTextBackground(6);
+    clearWindow();
+    drawFrame(14, 9, 60, 15);
+    if (fetchResult == PuzzleFileInvalid) {
+        moveCursor(10, 3);
+        printFormatted("The puzzle file is not valid.");
+        moveCursor(10, 4);
+        printFormatted("    please select another    ");
+    } else {
+        moveCursor(10, 3);
+        printFormatted("You have completed all puzzles");
+        moveCursor(10, 4);
+        printFormatted("        in this file          ");
+    }
+    moveCursor(11, 7);
+    printFormatted(" Press any key to continue ");
+    if (waitKeyOrClick() == 27) shutDown();
+}
+
+// Shows the failure box (unless the players asked for another file) and the
+// chooser until a file is open and has handed out a puzzle. Returns the
+// puzzle's index.
+int chooseAnotherFile(int fetchResult) {
+    closeStream();
+    while (fetchResult < 0) {
+        if (game.fileUsable) showFailureBox(fetchResult);
+        FileSearch search;
+        if (!findFirst("*.pzl", search)) {
+            activeBackend().printStdout("No puzzle files found in current directory \n");
+            endProgram(4);
+        }
+        choosePuzzleFile(search, "*.pzl");
+        if (search.name[0] == ' ') shutDown();
+        // A choice was made: from here on a failure shows its box, so that a
+        // bad only file cannot send the chooser round without a key read.
+        game.fileUsable = 1;
+        std::memcpy(game.puzzleFileName, search.name, sizeof game.puzzleFileName);
+        game.puzzleFileName[sizeof game.puzzleFileName - 1] = '\0';
+        openStream = std::fopen(search.name, "rb");
+        if (openStream == nullptr) {
+            fetchResult = PuzzleFileInvalid;
+            continue;
+        }
+        fetchResult = openPuzzleFile(openStream);
+        if (fetchResult >= 0) fetchResult = loadNextPuzzle(openStream);
+        if (fetchResult < 0) closeStream();
+    }
+    return fetchResult;
+}
+
+void drawGameScreen(int puzzleIndex) {
+    setTextWindow(1, 1, 80, 25);
+    setTextAttribute(0x07);
+    clearWindow();
+    drawScoreboard();
+    drawPuzzleFrame(puzzleIndex, game.puzzleFileName);
+    drawMenuBar();
+    for (int item = 0; item < ItemCount; ++item) drawItem(item, 3, 8, 0);
+    drawAlphabet(game.board);
+}
+
+void clearBoard(LetterBoard& board) {
+    for (int16_t& letter : board.state) letter = Unguessed;
+}
+
+void chooseStartingPlayer() {
+    if (game.settings.playerCount <= 1) return;
+    int fewest = 9999;
+    for (int p = 0; p < game.settings.playerCount; ++p) {
+        if (game.playerStats[p].solutions < fewest) {
+            fewest = game.playerStats[p].solutions;
+            game.currentPlayer = static_cast<int16_t>(p);
+        }
+    }
+}
+
+struct PuzzleProgress {
+    bool puzzleOver = false;
+    bool quitRequested = false;
+    bool solutionSolved = false;
+    bool allCluesSolved = false;
+    int clueHits = 0;
+    int solutionHits = 0;
+};
+
+void completeClue(PuzzleProgress& progress) {
+    PlayerStats& solver = game.playerStats[game.currentPlayer];
+    solver.bankedWinnings = solver.winnings;
+    for (PlayerStats& stats : game.playerStats) stats.winnings = stats.bankedWinnings;
+    addSaturating(solver.clues, 1);
+    drawItem(game.itemIndex, 3, 0, 1);
+    ++game.itemIndex;
+    if (game.itemIndex == 4) progress.allCluesSolved = true;
+}
+
+void completeSolution(PuzzleProgress& progress) {
+    playTone(700, 100);
+    playTone(550, 200);
+    playTone(400, 100);
+    playTone(600, 100);
+    playTone(800, 100);
+    progress.solutionSolved = true;
+    PlayerStats& solver = game.playerStats[game.currentPlayer];
+    addSaturating(solver.bankedWinnings, 20);
+    solver.winnings = solver.bankedWinnings;
+    addSaturating(solver.solutions, 1);
+    for (PlayerStats& stats : game.playerStats) {
+        addSaturating(stats.plays, 1);
+        if (stats.leastMisses > stats.misses) stats.leastMisses = stats.misses;
+    }
+    drawItem(SolutionItem, 0, 4, 1);
+    if (!game.settings.allCluesMode) {
+        drawPlayerResult(game.currentPlayer);
+        waitKeyOrClick();
+    }
+}
+
+// Turns on the current clue until it is completed or the puzzle ends.
+// Returns true when the clue was completed (the solver goes on to the
+// solution).
+bool playCluePhase(PuzzleProgress& progress) {
+    bool itemSolved = false;
+    while (!progress.puzzleOver && !itemSolved && game.itemIndex < 4) {
+        game.consonantsRemain = static_cast<int16_t>(itemHasUnguessedConsonant(game.itemIndex));
+        drawAlphabet(game.board);
+        drawScoreboard();
+        drawItem(game.itemIndex, 0, 14, 1);
+        int result = takeTurn(game.itemIndex);
+        PlayerStats& player = game.playerStats[game.currentPlayer];
+        if (player.mostMisses < player.misses) player.mostMisses = player.misses;
+        switch (result) {
+        case TurnHit:
+            playTone(750, 250);
+            if (++progress.clueHits == game.letterCount[game.itemIndex]) {
+                completeClue(progress);
+                itemSolved = true;
+            }
+            break;
+        case TurnNextPuzzle:
+            progress.puzzleOver = true;
+            break;
+        case TurnQuit:
+            progress.puzzleOver = true;
+            progress.quitRequested = true;
+            break;
+        default:  // TurnMiss
+            playTone(400, 300);
+            drawAlphabet(game.board);
+            nextPlayer();
+            game.solveChosen = 0;
+            break;
+        }
+    }
+    return itemSolved;
+}
+
+// Turns on the solution until a miss, the solution is completed or the
+// puzzle ends.
+void playSolutionPhase(PuzzleProgress& progress) {
+    game.board = game.solutionBoard;
+    bool itemSolved = false;
+    while (!progress.puzzleOver && !itemSolved && !progress.solutionSolved) {
+        game.consonantsRemain = static_cast<int16_t>(itemHasUnguessedConsonant(SolutionItem));
+        drawAlphabet(game.board);
+        drawScoreboard();
+        drawItem(SolutionItem, 1, 14, 1);
+        int result = takeTurn(SolutionItem);
+        switch (result) {
+        case TurnHit:
+            playTone(600, 125);
+            playTone(600, 125);
+            if (++progress.solutionHits == game.letterCount[SolutionItem]) completeSolution(progress);
+            break;
+        case TurnNextPuzzle:
+            progress.puzzleOver = true;
+            break;
+        case TurnQuit:
+            progress.puzzleOver = true;
+            progress.quitRequested = true;
+            break;
+        default:  // TurnMiss
+            itemSolved = true;
+            if (game.itemIndex == 4) nextPlayer();
+            playTone(400, 150);
+            playTone(250, 100);
+            playTone(400, 150);
+            break;
+        }
+    }
+    game.solutionBoard = game.board;
+    drawItem(SolutionItem, 3, 8, 1);
+}
+
+// One puzzle from its first clue until it ends. Returns true when the
+// players quit.
+bool playPuzzle() {
+    PuzzleProgress progress;
+    game.consonantsRemain = 1;
+    while (!progress.puzzleOver) {
+        clearBoard(game.board);
+        progress.clueHits = 0;
+        playCluePhase(progress);
+        game.solveChosen = 0;
+        if (!progress.puzzleOver && !progress.quitRequested && !progress.solutionSolved)
+            playSolutionPhase(progress);
+        if (progress.solutionSolved && !game.settings.allCluesMode) progress.puzzleOver = true;
+        if (game.settings.allCluesMode && progress.solutionSolved && progress.allCluesSolved) {
+            drawPlayerResult(game.currentPlayer);
+            progress.puzzleOver = true;
+            waitKeyOrClick();
+        }
+    }
+    return progress.quitRequested;
+}
+
+}  // namespace
+
+void closePuzzleStream() { closeStream(); }
+
+int itemHasUnguessedConsonant(int item) {
+    for (const auto& line : game.items.line[item])
+        for (uint8_t byte : line)
+            if (isConsonant(byte) && game.board.state[byte - 'A'] == Unguessed) return 1;
+    return 0;
+}
+
+void nextPlayer() {
+    if (game.currentPlayer >= game.settings.playerCount - 1)
+        game.currentPlayer = 0;
+    else
+        ++game.currentPlayer;
+}
+
+void playPuzzles(std::FILE* stream) {
+    openStream = stream;
+    for (;;) {
+        for (PlayerStats& stats : game.playerStats) stats.misses = 0;
+        clearBoard(game.board);
+        clearBoard(game.solutionBoard);
+        game.itemIndex = 0;
+        chooseStartingPlayer();
+
+        int fetchResult = AllPuzzlesPlayed;
+        if (game.fileUsable && openStream != nullptr) fetchResult = loadNextPuzzle(openStream);
+        if (fetchResult < 0) fetchResult = chooseAnotherFile(fetchResult);
+
+        drawGameScreen(fetchResult);
+        if (playPuzzle()) break;
+    }
+    mouseHide();
+    shutDown();
+}

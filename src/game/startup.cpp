@@ -1,0 +1,176 @@
+#include "game/startup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "game/loop.h"
+#include "game/state.h"
+#include "platform/console.h"
+#include "platform/dirsearch.h"
+#include "puzzlefile/chooser.h"
+#include "puzzlefile/reader.h"
+#include "screens/names.h"
+#include "screens/options.h"
+
+const char* const VersionBanner = "Tavrinel 2.0A\n";
+
+const char* const UsageText =
+    "Usage: tavrinel [NAME] [SWITCH...]\n"
+    "A word-guessing puzzle game for one to four players.\n"
+    "\n"
+    "NAME   play the puzzle files NAME.pzl of the current directory (at most 8\n"
+    "       characters, '*' and '?' allowed; the default is every *.pzl file)\n"
+    "\n"
+    "Any switch but -c and -b skips the options screen:\n"
+    "  -1 .. -4       number of players\n"
+    "  -p1NAME .. -p4NAME\n"
+    "                 name of player 1 to 4 (joined to the switch; -p2 to -p4\n"
+    "                 raise the number of players)\n"
+    "  -e             expert level (with -w: expert wizard)\n"
+    "  -w             wizard level\n"
+    "  -r             clues in random order\n"
+    "  -d             play for dollars on the money wheel\n"
+    "  -m             keyboard only (no mouse)\n"
+    "  -n             no noise\n"
+    "  -c             black-and-white screen\n"
+    "  -b             send each changed row whole\n"
+    "  --help         show this text\n"
+    "  --version      show the version\n"
+    "\n"
+    "Environment: TAVRINEL_SOUND (auto, speaker, pcm, bell, off), NO_COLOR,\n"
+    "ESCDELAY, TERM.\n";
+
+namespace {
+
+constexpr const char* DefaultPattern = "*.pzl";
+constexpr const char* NoFilesMessage = "No puzzle files found in current directory \n";
+
+TextInfo savedConsoleState;
+
+void copyName(char* destination, const char* source, size_t limit) {
+    size_t length = std::strlen(source);
+    if (length > limit) length = limit;
+    std::memcpy(destination, source, length);
+    destination[length] = '\0';
+}
+
+[[noreturn]] void endWithMessage(const char* text, int status) {
+    activeBackend().printStdout(text);
+    endProgram(status);
+}
+
+}  // namespace
+
+void patternFromArguments(int argc, const char* const* argv, char pattern[13]) {
+    std::strcpy(pattern, DefaultPattern);
+    if (argc < 2) return;
+    const char* first = argv[1];
+    if (first[0] == '-' || std::strlen(first) > 8) return;
+    std::strcpy(pattern, first);
+    std::strcat(pattern, ".pzl");
+}
+
+int firstArgumentPass(int argc, const char* const* argv) {
+    int options = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "-c") == 0) {
+            setVideoMode(2);
+        } else if (std::strcmp(a, "-b") == 0) {
+            setDirectVideo(false);
+        } else if (a[0] == '-') {
+            ++options;
+        }
+    }
+    return options;
+}
+
+void applyOptionTable(int argc, const char* const* argv) {
+    GameSettings& s = game.settings;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "-m") == 0) s.mouseEnabled = 0;
+        if (std::strcmp(a, "-w") == 0) s.wizardLevel = 1;
+        if (std::strcmp(a, "-e") == 0) s.expertLevel = 1;
+        if (std::strcmp(a, "-r") == 0) s.randomClueOrder = 1;
+        if (std::strcmp(a, "-d") == 0) s.moneyMode = 1;
+        if (std::strcmp(a, "-n") == 0) s.soundOn = 0;
+        for (int n = 1; n <= MaxPlayers; ++n) {
+            char count[3] = {'-', static_cast<char>('0' + n), '\0'};
+            if (std::strcmp(a, count) == 0) s.playerCount = static_cast<int16_t>(n);
+            char named[4] = {'-', 'p', static_cast<char>('0' + n), '\0'};
+            if (std::strncmp(a, named, 3) == 0) {
+                copyName(game.playerName[n - 1], a + 3, PlayerNameBytes - 1);
+                if (s.playerCount < n) s.playerCount = static_cast<int16_t>(n);
+            }
+        }
+    }
+}
+
+void shutDown() {
+    setTextWindow(savedConsoleState.winLeft, savedConsoleState.winTop, savedConsoleState.winRight,
+                  savedConsoleState.winBottom);
+    setTextAttribute(savedConsoleState.attribute);
+    setVideoMode(savedConsoleState.videoMode);
+    setCursorShape(2);
+    clearWindow();
+    closePuzzleStream();
+    presentScreen();
+    endProgram(0);
+}
+
+void runProgram(int argc, const char* const* argv) {
+    Backend& backend = activeBackend();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            backend.printStdout(UsageText);
+            endProgram(0);
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            backend.printStdout(VersionBanner);
+            endProgram(0);
+        }
+    }
+
+    // The search comes before the terminal is taken, so that the message
+    // reaches the shell (and scripts) as plain output.
+    char puzzlePattern[13];
+    patternFromArguments(argc, argv, puzzlePattern);
+    FileSearch search;
+    if (!findFirst(puzzlePattern, search)) endWithMessage(NoFilesMessage, 4);
+
+    std::string reason;
+    if (!backend.open(reason)) {
+        backend.printStderr(("tavrinel: " + reason + "\n").c_str());
+        endProgram(1);
+    }
+    consoleAttach();
+
+    savedConsoleState = getTextInfo();
+    speakerOff();
+    setCursorShape(0);
+    game.settings.mouseEnabled = static_cast<int16_t>(mouseReset());
+    for (int16_t& letter : game.board.state) letter = Unguessed;
+
+    if (savedConsoleState.videoMode != 7) setVideoMode(3);
+    int options = firstArgumentPass(argc, argv);
+    if (options == 0) {
+        if (chooseOptions(OptionsAtStartup) == 0) shutDown();
+    } else {
+        applyOptionTable(argc, argv);
+    }
+    enterPlayerNames(game.settings.playerCount);
+
+    choosePuzzleFile(search, puzzlePattern);
+    if (search.name[0] == ' ') shutDown();
+
+    std::FILE* stream = std::fopen(search.name, "rb");
+    if (stream == nullptr) {
+        std::string text = std::string("Unable to open ") + search.name + " \n";
+        endWithMessage(text.c_str(), 4);
+    }
+    copyName(game.puzzleFileName, search.name, sizeof game.puzzleFileName - 1);
+    openPuzzleFile(stream);
+    playPuzzles(stream);
+}

@@ -1,0 +1,119 @@
+#include "game/turn.h"
+
+#include "game/scoreboard.h"
+#include "game/state.h"
+#include "input/command.h"
+#include "input/tones.h"
+#include "puzzlefile/description.h"
+#include "puzzlefile/savegame.h"
+#include "screens/frame.h"
+#include "screens/gamescreen.h"
+#include "screens/help.h"
+#include "screens/names.h"
+#include "screens/options.h"
+#include "wheel/wheel.h"
+
+namespace {
+
+// The Options command. Returns true when the number of players changed:
+// the players start again and the puzzle is left.
+bool changeOptions(int item) {
+    saveScreen();
+    int before = game.settings.playerCount;
+    chooseOptions(OptionsInGame);
+    if (game.settings.playerCount != before) {
+        for (auto& name : game.playerName) name[0] = ' ';
+        enterPlayerNames(game.settings.playerCount);
+        game.currentPlayer = 0;
+        return true;
+    }
+    restoreScreen();
+    for (int i = item + 1; i <= 3; ++i) drawItem(i, 3, 8, 0);
+    drawItem(item, 0, 14, 1);
+    drawAlphabet(game.board);
+    return false;
+}
+
+}  // namespace
+
+int countInItem(int item, int letter) {
+    int n = 0;
+    for (const auto& line : game.items.line[item])
+        for (int p = 0; p < ShownColumns; ++p)
+            if (line[p] == letter) ++n;
+    return n;
+}
+
+int takeTurn(int item) {
+    PlayerStats& player = game.playerStats[game.currentPlayer];
+    game.spinValue = 0;
+    if (game.settings.moneyMode && item < SolutionItem) {
+        game.spinValue = static_cast<int16_t>(spinWheel());
+        if (game.spinValue == 1) player.winnings = player.bankedWinnings;
+        if (game.spinValue == 1 || game.spinValue == 2) return TurnMiss;
+    }
+    for (;;) {
+        drawMenuBar();
+        int input = readCommand();
+        if (input >= 'a' && input <= 'z') input -= 'a' - 'A';
+        if (isCapital(input)) {
+            int16_t& state = game.board.state[input - 'A'];
+            if (game.settings.expertLevel && state == Locked) {
+                playTone(500, 50);
+                playTone(250, 50);
+                continue;
+            }
+            if (state == Unguessed) {
+                int n = countInItem(item, input);
+                if (n > 0) {
+                    state = Hit;
+                    if (isVowel(input)) game.spinValue = 0;
+                    addSaturating(player.winnings, static_cast<int32_t>(n) * game.spinValue);
+                    return TurnHit;
+                }
+                state = Miss;
+                addSaturating(player.misses, 1);
+                return TurnMiss;
+            }
+            playTone(700, 50);
+            if (game.settings.expertLevel || game.settings.wizardLevel) {
+                addSaturating(player.misses, 1);
+                drawScoreboard();
+            }
+            continue;
+        }
+        switch (input) {
+        case CmdDescribe:
+            showDescription();
+            break;
+        case CmdHelp:
+            showHelp();
+            break;
+        case CmdSave:
+            saveGame();
+            break;
+        case CmdRestore: {
+            int restored = restoreGame();
+            if (restored == 1) return TurnNextPuzzle;
+            if (restored == 0) playTone(600, 500);
+            break;
+        }
+        case CmdNext:
+            return TurnNextPuzzle;
+        case CmdPuzzles:
+            game.fileUsable = 0;
+            return TurnNextPuzzle;
+        case CmdQuit:
+            return TurnQuit;
+        case CmdOptions:
+            if (changeOptions(item)) return TurnNextPuzzle;
+            break;
+        case CmdTimeout:
+            addSaturating(player.misses, 1);
+            drawScoreboard();
+            return TurnMiss;
+        default:
+            break;  // any other character is ignored
+        }
+    }
+}
