@@ -1,0 +1,112 @@
+#include "puzzlefile/chooser.h"
+
+#include "game/state.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr int MaxListed = 80;
+constexpr int Escape = 27, Enter = 13;
+constexpr int InvalidEntry = 999;
+constexpr int FirstListRow = 3, LastListRow = 22, PromptRow = 24;  // screen rows
+
+bool isDigit(int code) { return code >= '0' && code <= '9'; }
+
+// One key with echo. An extended key comes back as 0 with its scan code
+// already read and dropped, so that a scan code never passes for a digit.
+int readWholeKeyEcho() {
+    int code = readKeyEcho();
+    if (code == 0) readKeyEcho();
+    return code;
+}
+
+void writeEntry(int number, const char* name) { printData(" %3d %s ", number, name); }
+
+}  // namespace
+
+void choosePuzzleFile(FileSearch& search, const char* pattern) {
+    setTextWindow(1, 1, 80, 25);
+    setTextBackground(3);
+    setTextColour(15);
+    clearWindow();
+    moveCursor(18, 1);
+    printFormatted("Tavrin %3.3s", VersionText);
+
+    setTextWindow(2, 2, 79, 24);
+    setTextColour(15);
+    setTextBackground(0);
+    clearWindow();
+    setCursorShape(2);
+    // Eighty characters in a window of 78: the last two blanks wrap onto the
+    // next row, where entry 1 covers them.
+    moveCursor(1, 1);
+    printFormatted("   # --Puzzles---      # --Puzzles---      # --Puzzles---      # --Puzzles---   ");
+    moveCursor(1, 2);
+    writeEntry(1, search.name);
+
+    int listed = 1;
+    while (listed < MaxListed && findNext(search)) {
+        int n = listed + 1;
+        moveCursor(20 * ((n - 1) % 4) + 1, (n - 1) / 4 + 2);
+        writeEntry(n, search.name);
+        listed = n;
+    }
+
+    ++game.defaultFileNumber;
+    if (game.defaultFileNumber > listed) game.defaultFileNumber = 1;
+    search.name[0] = ' ';
+
+    int choice = 1;
+    if (listed > 1) {
+        do {
+            moveCursor(1, 23);
+            printFormatted("Enter puzzle number [%2d]:       ", game.defaultFileNumber);
+            moveCursor(27, 23);
+            choice = readFileNumber(game.defaultFileNumber);
+            if (choice < 0) return;
+        } while (choice < 1 || choice > listed);
+    }
+
+    setCursorShape(0);
+    findFirst(pattern, search);
+    for (int step = 1; step < choice; ++step) findNext(search);
+}
+
+int readFileNumber(int defaultNumber) {
+    if (game.settings.mouseEnabled == 0) return readFileNumberKeys(defaultNumber);
+    mouseShow();
+    for (;;) {
+        int result = 0;
+        if (keyWaiting()) {
+            mouseHide();
+            result = readFileNumberKeys(defaultNumber);
+        } else {
+            refreshPresses();
+            if (game.leftPress.count <= 0 && game.rightPress.count <= 0) {
+                waitForInput(-1);
+                continue;
+            }
+            mouseHide();
+            const PressRecord& press = game.leftPress.count > 0 ? game.leftPress : game.rightPress;
+            if (press.row >= FirstListRow && press.row <= LastListRow)
+                result = (press.row - FirstListRow) * 4 + press.column / 20 + 1;
+            else if (press.row == PromptRow)
+                result = defaultNumber;
+        }
+        if (result != 0) return result;
+        // A typed 0 or a click off the list: the pointer comes back (every
+        // hide is answered by a show) and the wait goes on.
+        mouseShow();
+    }
+}
+
+int readFileNumberKeys(int defaultNumber) {
+    int first = readWholeKeyEcho();
+    if (first == Escape) return -1;
+    if (first == Enter) return defaultNumber;
+    if (!isDigit(first)) return InvalidEntry;
+    int second = readWholeKeyEcho();
+    if (second == Enter) return first - '0';
+    if (isDigit(second)) return 10 * (first - '0') + (second - '0');
+    return InvalidEntry;
+}
