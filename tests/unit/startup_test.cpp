@@ -1,0 +1,195 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/startup.h"
+#include "helpers.h"
+
+namespace {
+
+struct Arguments {
+    std::vector<std::string> words;
+    std::vector<const char*> pointers;
+    explicit Arguments(std::vector<std::string> w) : words(std::move(w)) {
+        pointers.push_back("tavrinel");
+        for (const std::string& word : words) pointers.push_back(word.c_str());
+    }
+    int argc() const { return static_cast<int>(pointers.size()); }
+    const char* const* argv() const { return pointers.data(); }
+};
+
+class CommandLineTest : public HeadlessTest {};
+
+TEST_F(CommandLineTest, PatternComesFromAShortFirstArgumentOnly) {
+    struct Case { std::vector<std::string> args; const char* pattern; } cases[] = {
+        {{}, "*.pzl"},
+        {{"words"}, "words.pzl"},
+        {{"w*"}, "w*.pzl"},
+        {{"abcdefgh"}, "abcdefgh.pzl"},
+        {{"words.pzl"}, "*.pzl"},       // nine characters: ignored
+        {{"-e", "words"}, "*.pzl"},     // only the first argument names files
+        {{"-words"}, "*.pzl"},
+    };
+    for (const Case& c : cases) {
+        Arguments a(c.args);
+        SCOPED_TRACE(c.pattern);
+        char pattern[13];
+        patternFromArguments(a.argc(), a.argv(), pattern);
+        EXPECT_STREQ(pattern, c.pattern);
+    }
+}
+
+TEST_F(CommandLineTest, FirstPassCountsOptionsButNotTheConsoleSwitches) {
+    struct Case { std::vector<std::string> args; int options; int mode; bool direct; } cases[] = {
+        {{}, 0, 3, true},
+        {{"-c"}, 0, 2, true},
+        {{"-b"}, 0, 3, false},
+        {{"words", "-c", "-b"}, 0, 2, false},
+        {{"-x"}, 1, 3, true},
+        {{"-cb"}, 1, 3, true},   // compared whole
+        {{"-e", "-p1Ann", "-c"}, 2, 2, true},
+    };
+    for (const Case& c : cases) {
+        Arguments a(c.args);
+        SCOPED_TRACE(testing::Message() << c.args.size() << " args, " << c.options << " options");
+        setVideoMode(3);
+        setDirectVideo(true);
+        EXPECT_EQ(firstArgumentPass(a.argc(), a.argv()), c.options);
+        EXPECT_EQ(getTextInfo().videoMode, c.mode);
+        EXPECT_EQ(backend.direct(), c.direct);
+    }
+}
+
+TEST_F(CommandLineTest, OptionTableSetsTheSettingsInOrder) {
+    struct Case {
+        std::vector<std::string> args;
+        GameSettings expected;
+    };
+    auto with = [](auto change) { GameSettings s; s.mouseEnabled = -1; change(s); return s; };
+    Case cases[] = {
+        {{"-x"}, with([](GameSettings&) {})},
+        {{"-m"}, with([](GameSettings& s) { s.mouseEnabled = 0; })},
+        {{"-w", "-e"}, with([](GameSettings& s) { s.wizardLevel = 1; s.expertLevel = 1; })},
+        {{"-r", "-d", "-n"}, with([](GameSettings& s) { s.randomClueOrder = 1; s.moneyMode = 1; s.soundOn = 0; })},
+        {{"-3"}, with([](GameSettings& s) { s.playerCount = 3; })},
+        {{"-4", "-2"}, with([](GameSettings& s) { s.playerCount = 2; })},
+        {{"-p3Ann", "-1"}, with([](GameSettings& s) { s.playerCount = 1; })},
+        {{"-1", "-p3Ann"}, with([](GameSettings& s) { s.playerCount = 3; })},
+        {{"-4", "-p2Bo"}, with([](GameSettings& s) { s.playerCount = 4; })},
+        {{"-e1"}, with([](GameSettings&) {})},  // compared whole: no effect
+    };
+    for (const Case& c : cases) {
+        Arguments a(c.args);
+        SCOPED_TRACE(c.args.front());
+        game.settings = GameSettings{};
+        game.settings.mouseEnabled = -1;
+        applyOptionTable(a.argc(), a.argv());
+        const GameSettings& s = game.settings;
+        EXPECT_EQ(s.mouseEnabled, c.expected.mouseEnabled);
+        EXPECT_EQ(s.wizardLevel, c.expected.wizardLevel);
+        EXPECT_EQ(s.expertLevel, c.expected.expertLevel);
+        EXPECT_EQ(s.randomClueOrder, c.expected.randomClueOrder);
+        EXPECT_EQ(s.moneyMode, c.expected.moneyMode);
+        EXPECT_EQ(s.soundOn, c.expected.soundOn);
+        EXPECT_EQ(s.playerCount, c.expected.playerCount);
+    }
+}
+
+TEST_F(CommandLineTest, PlayerNamesAreJoinedToTheirSwitchAndCutAtTwenty) {
+    Arguments a({"-p1Ann", "-p2" + std::string(25, 'x'), "-p3", "-p4 Dee"});
+    applyOptionTable(a.argc(), a.argv());
+    EXPECT_STREQ(game.playerName[0], "Ann");
+    EXPECT_STREQ(game.playerName[1], std::string(20, 'x').c_str());
+    EXPECT_STREQ(game.playerName[2], "");
+    EXPECT_STREQ(game.playerName[3], " Dee");  // a blank first: asked for again
+    EXPECT_FALSE(nameIsSet(game.playerName[2]));
+    EXPECT_FALSE(nameIsSet(game.playerName[3]));
+    EXPECT_EQ(game.settings.playerCount, 4);
+    EXPECT_EQ(game.playerStats[0].leastMisses, 999);  // named players start fresh
+}
+
+TEST_F(CommandLineTest, HelpAndVersionEndAtOnceWithoutTheTerminal) {
+    struct Case { const char* arg; const char* text; } cases[] = {
+        {"--version", "Tavrinel 2.0A\n"},
+        {"--help", UsageText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        HeadlessBackend fresh;
+        useBackend(&fresh);
+        Arguments a({"-e", c.arg});
+        try {
+            runProgram(a.argc(), a.argv());
+            ADD_FAILURE() << "runProgram returned";
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.status, 0);
+        }
+        EXPECT_EQ(fresh.stdoutText(), c.text);
+        EXPECT_FALSE(fresh.isOpen());
+    }
+    for (const char* word : {"-1", "-4", "-p1", "-e", "-w", "-r", "-d", "-m", "-n", "-c", "-b"})
+        EXPECT_NE(std::strstr(UsageText, word), nullptr) << word;
+}
+
+}  // namespace
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+// Runs a test inside a fresh temporary directory.
+class StartupInDirectoryTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        previous_ = std::filesystem::current_path();
+        char pattern[] = "/tmp/tavrinel-startup-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+        std::filesystem::current_path(directory_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(directory_);
+    }
+    void touch(const char* name) { std::fclose(std::fopen(name, "wb")); }
+    int run(std::vector<std::string> args) {
+        Arguments a(std::move(args));
+        try {
+            runProgram(a.argc(), a.argv());
+        } catch (const ProgramExit& e) {
+            return e.status;
+        }
+        return -1;
+    }
+    std::filesystem::path previous_;
+    std::filesystem::path directory_;
+};
+
+TEST_F(StartupInDirectoryTest, NoPuzzleFilesEndsWithStatusFourBeforeTheTerminalIsTaken) {
+    touch("notes.txt");
+    std::filesystem::create_directory("dir.pzl");
+    EXPECT_EQ(run({}), 4);
+    EXPECT_EQ(backend.stdoutText(), "No puzzle files found in current directory \n");
+    EXPECT_FALSE(backend.isOpen());
+}
+
+TEST_F(StartupInDirectoryTest, APatternNamesOnlyItsOwnFiles) {
+    touch("words.pzl");
+    EXPECT_EQ(run({"other"}), 4);
+    EXPECT_EQ(backend.stdoutText(), "No puzzle files found in current directory \n");
+}
+
+TEST_F(StartupInDirectoryTest, AnUnusableTerminalEndsWithStatusOneAfterTheSearch) {
+    touch("WORDS.PZL");
+    backend.refuseOpen("TERM=dumb: the terminal cannot address the cursor");
+    EXPECT_EQ(run({}), 1);
+    EXPECT_EQ(backend.stderrText(), "tavrinel: TERM=dumb: the terminal cannot address the cursor\n");
+    EXPECT_EQ(backend.stdoutText(), "");
+}
+
+}  // namespace
