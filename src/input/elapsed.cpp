@@ -1,0 +1,21 @@
+#include "input/elapsed.h"
+
+#include "game/state.h"
+#include "platform/console.h"
+
+int showElapsed(int64_t start) {
+    double elapsed = secondsBetween(currentTime(), start);
+    if (elapsed == game.lastElapsedShown) return 0;
+    game.lastElapsedShown = elapsed;
+
+    TextInfo saved = getTextInfo();
+    setTextWindow(75, 1, 80, 1);
+    setTextColour(15);
+    setTextBackground(1);
+    moveCursor(1, 1);
+    printFormatted("%4.0f", elapsed);
+    // Putting the window back also puts the cursor at its top-left cell.
+    setTextWindow(saved.winLeft, saved.winTop, saved.winRight, saved.winBottom);
+    setTextAttribute(saved.attribute);
+    return static_cast<int>(elapsed);
+}
