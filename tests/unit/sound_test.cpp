@@ -1,0 +1,222 @@
+// The choice of the sound path, the bell's "first tone of an event" rule and
+// the square wave fed to a sound card. No device is opened here.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/tonechoice.h"
+#include "platform/tonewave.h"
+
+namespace {
+
+const char* pathName(SoundPath path) {
+    switch (path) {
+    case SoundPath::SpeakerDevice: return "speaker device";
+    case SoundPath::ConsoleTone: return "console tone";
+    case SoundPath::Pcm: return "pcm";
+    case SoundPath::Bell: return "bell";
+    case SoundPath::Silence: return "silence";
+    }
+    return "?";
+}
+
+std::string names(const std::vector<SoundPath>& paths) {
+    std::string text;
+    for (SoundPath path : paths) text += std::string(text.empty() ? "" : ", ") + pathName(path);
+    return text;
+}
+
+using P = SoundPath;
+
+TEST(SoundChoice, PicksTheBestPathThatOpensAndOpensNothingNeedlessly) {
+    struct Case {
+        const char* env;  // TAVRINEL_SOUND, nullptr when unset
+        bool overSsh;
+        std::vector<SoundPath> available;
+        SoundPath expected;
+        std::vector<SoundPath> probed;  // the devices tried, in order
+    };
+    const std::vector<SoundPath> all = {P::SpeakerDevice, P::ConsoleTone, P::Pcm};
+    const Case cases[] = {
+        // Auto goes down the list and stops at the first device that opens.
+        {nullptr, false, all, P::SpeakerDevice, {P::SpeakerDevice}},
+        {nullptr, false, {P::ConsoleTone, P::Pcm}, P::ConsoleTone, {P::SpeakerDevice, P::ConsoleTone}},
+        {nullptr, false, {P::Pcm}, P::Pcm, {P::SpeakerDevice, P::ConsoleTone, P::Pcm}},
+        {nullptr, false, {}, P::Bell, {P::SpeakerDevice, P::ConsoleTone, P::Pcm}},
+        {"", false, {P::Pcm}, P::Pcm, {P::SpeakerDevice, P::ConsoleTone, P::Pcm}},
+        {"auto", false, {P::ConsoleTone}, P::ConsoleTone, {P::SpeakerDevice, P::ConsoleTone}},
+        {"loud", false, {P::Pcm}, P::Pcm, {P::SpeakerDevice, P::ConsoleTone, P::Pcm}},
+        // Over SSH the local devices are not the player's: only the bell.
+        {nullptr, true, all, P::Bell, {}},
+        {"auto", true, all, P::Bell, {}},
+        // The speaker request tries both speaker paths and never the card.
+        {"speaker", false, all, P::SpeakerDevice, {P::SpeakerDevice}},
+        {"speaker", false, {P::ConsoleTone, P::Pcm}, P::ConsoleTone, {P::SpeakerDevice, P::ConsoleTone}},
+        {"speaker", false, {P::Pcm}, P::Silence, {P::SpeakerDevice, P::ConsoleTone}},
+        {"SPEAKER", false, {P::ConsoleTone}, P::ConsoleTone, {P::SpeakerDevice, P::ConsoleTone}},
+        {"speaker", true, {P::ConsoleTone}, P::ConsoleTone, {P::SpeakerDevice, P::ConsoleTone}},
+        // The card request tries the card only.
+        {"pcm", false, all, P::Pcm, {P::Pcm}},
+        {"pcm", false, {P::SpeakerDevice}, P::Silence, {P::Pcm}},
+        {"pcm", true, all, P::Pcm, {P::Pcm}},
+        // Bell and off open nothing at all.
+        {"bell", false, all, P::Bell, {}},
+        {"Bell", true, all, P::Bell, {}},
+        {"off", false, all, P::Silence, {}},
+        {"OFF", true, {}, P::Silence, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("TAVRINEL_SOUND=") + (c.env ? c.env : "(unset)") +
+                     (c.overSsh ? " over SSH" : " local") + ", available: " + names(c.available));
+        std::vector<SoundPath> probed;
+        const SoundPath chosen =
+            chooseSoundPath(parseSoundRequest(c.env), c.overSsh, [&](SoundPath path) {
+                probed.push_back(path);
+                for (SoundPath a : c.available)
+                    if (a == path) return true;
+                return false;
+            });
+        EXPECT_STREQ(pathName(chosen), pathName(c.expected));
+        EXPECT_EQ(names(probed), names(c.probed));
+    }
+}
+
+// One step of a bell scenario: a tone starts or stops at a time.
+struct ToneStep {
+    bool starts;
+    int64_t atMs;
+    ToneKind kind = ToneKind::Signal;
+    bool rings = false;  // for starts: whether the bell is expected
+};
+
+ToneStep on(int64_t atMs, bool rings, ToneKind kind = ToneKind::Signal) {
+    return {true, atMs, kind, rings};
+}
+ToneStep off(int64_t atMs) { return {false, atMs}; }
+
+TEST(BellGate, RingsOnlyForTheFirstSignalToneOfAnEvent) {
+    using K = ToneKind;
+    struct Case {
+        const char* what;
+        std::vector<ToneStep> steps;
+    };
+    const Case cases[] = {
+        {"the very first tone rings, even at time 0", {on(0, true), off(250)}},
+        {"a sequence without gaps rings once",
+         {on(1000, true), off(1125), on(1125, false), off(1250), on(1250, false), off(1350)}},
+        {"a gap of exactly the event gap still continues the event",
+         {on(1000, true), off(1050), on(1150, false), off(1200)}},
+        {"a gap just longer than the event gap starts a new event",
+         {on(1000, true), off(1500), on(1601, true), off(1650)}},
+        {"wheel ticks never ring", {on(1000, false, K::Tick), off(1020), on(1120, false, K::Tick), off(1140)}},
+        {"a tone right after the ticks continues their event",
+         {on(1000, false, K::Tick), off(1020), on(1050, false), off(1350)}},
+        {"a tone well after the ticks rings",
+         {on(1000, false, K::Tick), off(1020), on(2270, true), off(2570)}},
+        {"events closer than the ring interval ring once",
+         {on(1000, true), off(1050), on(1200, false), off(1250), on(1499, false), off(1549),
+          on(1700, true), off(1750)}},
+        {"a stop without a tone does not start a gap", {off(0), on(10, true), off(60), off(5000), on(5050, true)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BellGate gate;
+        for (const ToneStep& step : c.steps) {
+            SCOPED_TRACE("at " + std::to_string(step.atMs) + " ms");
+            if (step.starts) {
+                EXPECT_EQ(gate.toneStarts(step.kind, step.atMs), step.rings);
+            } else {
+                gate.toneStops(step.atMs);
+            }
+        }
+    }
+}
+
+std::vector<int16_t> renderFrames(SquareWave& wave, int frames) {
+    std::vector<int16_t> samples(static_cast<size_t>(frames));
+    wave.render(samples.data(), frames);
+    return samples;
+}
+
+TEST(SquareWave, HoldsThePitchAsEqualHalfPeriodsOnceFadedIn) {
+    struct Case {
+        int rate;
+        int frequencyHz;
+        int halfPeriod;  // samples per half period
+    };
+    const Case cases[] = {{8000, 1000, 4}, {48000, 800, 30}, {48000, 250, 96}, {44100, 441, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frequencyHz) + " Hz at " + std::to_string(c.rate));
+        const int ramp = 8;
+        SquareWave wave(c.rate, ramp, 1000);
+        wave.setTone(c.frequencyHz);
+        const std::vector<int16_t> samples = renderFrames(wave, 6 * c.halfPeriod);
+        // After the fade every sample is at full level, high for a half period
+        // and low for the next.
+        for (int i = ramp; i < 6 * c.halfPeriod; ++i) {
+            const int expected = (i / c.halfPeriod) % 2 == 0 ? 1000 : -1000;
+            ASSERT_EQ(samples[static_cast<size_t>(i)], expected) << "sample " << i;
+        }
+    }
+}
+
+TEST(SquareWave, FadesInAndOutWithoutAJump) {
+    const int ramp = 16;
+    SquareWave wave(48000, ramp, 4000);
+    EXPECT_TRUE(wave.silent());
+    wave.setTone(250);  // a half period of 96 samples: the fades fall within one
+    const std::vector<int16_t> in = renderFrames(wave, 2 * ramp);
+    for (int i = 0; i < ramp; ++i) {
+        SCOPED_TRACE("fade in, sample " + std::to_string(i));
+        EXPECT_GT(in[static_cast<size_t>(i)], 0);
+        EXPECT_LE(in[static_cast<size_t>(i)], 4000 * (i + 1) / ramp);
+        if (i > 0) {
+            EXPECT_GT(in[static_cast<size_t>(i)], in[static_cast<size_t>(i - 1)]);
+        }
+    }
+    EXPECT_EQ(in[static_cast<size_t>(ramp)], 4000);
+    EXPECT_FALSE(wave.silent());
+
+    wave.setTone(0);
+    const std::vector<int16_t> out = renderFrames(wave, 3 * ramp);
+    int previous = 4000;
+    for (int i = 0; i < ramp; ++i) {
+        SCOPED_TRACE("fade out, sample " + std::to_string(i));
+        EXPECT_LT(out[static_cast<size_t>(i)], previous);
+        EXPECT_GE(out[static_cast<size_t>(i)], 0);
+        previous = out[static_cast<size_t>(i)];
+    }
+    for (int i = ramp - 1; i < 3 * ramp; ++i) EXPECT_EQ(out[static_cast<size_t>(i)], 0) << "sample " << i;
+    EXPECT_TRUE(wave.silent());
+}
+
+TEST(SquareWave, BlocksOfAnySizeGiveTheSameSamples) {
+    SquareWave whole(8000, 5, 1000);
+    SquareWave pieces(8000, 5, 1000);
+    whole.setTone(700);
+    pieces.setTone(700);
+    const std::vector<int16_t> expected = renderFrames(whole, 200);
+    std::vector<int16_t> got;
+    for (int size : {1, 7, 33, 64, 95}) {
+        const std::vector<int16_t> part = renderFrames(pieces, size);
+        got.insert(got.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(got, expected);
+}
+
+TEST(SquareWave, ANewPitchWhileSoundingKeepsTheLevel) {
+    // Tones of a sequence follow one another: stopping and starting between
+    // two blocks must not fade the next tone in again.
+    SquareWave wave(8000, 8, 1000);
+    wave.setTone(1000);
+    renderFrames(wave, 40);
+    wave.setTone(0);
+    wave.setTone(500);
+    const std::vector<int16_t> next = renderFrames(wave, 32);
+    for (size_t i = 0; i < next.size(); ++i) EXPECT_EQ(std::abs(next[i]), 1000) << "sample " << i;
+}
+
+}  // namespace
