@@ -1,0 +1,71 @@
+#include "game/scoreboard.h"
+
+#include "platform/console.h"
+
+namespace {
+
+void raiseMostMisses(PlayerStats& stats) {
+    if (stats.mostMisses < stats.misses) stats.mostMisses = stats.misses;
+}
+
+// One player's line at the cursor, 77 columns in money mode and 76 in points
+// mode. It is clipped at the window's right edge, so that it never wraps or
+// scrolls, and the name is shown as data, one glyph per byte.
+void printPlayerLine(int player, char marker) {
+    const PlayerStats& s = game.playerStats[player];
+    printClipped("%c %-20.20s   %3d     %3d       %3d      %3d", marker, game.playerName[player],
+                 s.plays, s.clues, s.solutions, s.mostMisses);
+    if (s.leastMisses >= 999)
+        printClipped("     ---");
+    else
+        printClipped("     %3d", s.leastMisses);
+    printClipped("  %3d", s.misses);
+    if (game.settings.moneyMode != 0) {
+        int32_t dollars = static_cast<int32_t>(s.winnings) * 50;
+        printClipped("%9ld", static_cast<long>(dollars));
+    } else {
+        printClipped(" %7d", static_cast<int>(playerPoints(s)));
+    }
+}
+
+int listedPlayers() {
+    int count = game.settings.playerCount;
+    if (count > MaxPlayers) count = MaxPlayers;
+    return count;
+}
+
+}  // namespace
+
+int32_t playerPoints(const PlayerStats& stats) {
+    int32_t points = static_cast<int32_t>(stats.clues) + 3 * static_cast<int32_t>(stats.solutions);
+    if (stats.leastMisses < 10) points += 10 - static_cast<int32_t>(stats.leastMisses);
+    return points;
+}
+
+void drawScoreboard() {
+    setTextWindow(1, 21, 80, 25);
+    setTextColour(0);
+    setTextBackground(7);
+    clearWindow();
+    moveCursor(5, 1);
+    printFormatted("Player Name--------  Plays   Clues Solutions     Most   Least  Now");
+    printFormatted(game.settings.moneyMode != 0 ? " Winnings" : "  Points");
+
+    for (int i = 0; i < listedPlayers(); ++i) {
+        raiseMostMisses(game.playerStats[i]);
+        moveCursor(3, i + 2);
+        bool current = i == game.currentPlayer;
+        setTextColour(current ? 15 : 8);
+        printPlayerLine(i, current ? '*' : ' ');
+    }
+}
+
+void drawPlayerResult(int player) {
+    if (player < 0 || player >= MaxPlayers) return;
+    setTextWindow(2, player + 22, 79, player + 22);
+    setTextAttribute(140);
+    clearWindow();
+    raiseMostMisses(game.playerStats[player]);
+    moveCursor(2, 1);
+    printPlayerLine(player, '*');
+}
