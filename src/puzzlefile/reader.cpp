@@ -55,7 +55,8 @@ void readLine(uint8_t* destination, std::FILE* file, uint8_t format, bool& intac
             // too long for the format left something else there.
             length = read - 1;
         } else {
-            intact = false;  // the file ended inside the line
+            intact = false;  // the file ended inside the line: nothing of it stays
+            std::memset(work, ' ', static_cast<size_t>(read));
             length = 0;
         }
     }
