@@ -1,0 +1,99 @@
+#include "pzl/checks.h"
+
+#include "pzl/cp437text.h"
+
+namespace {
+
+bool isCapital(uint8_t byte) { return byte >= 'A' && byte <= 'Z'; }
+
+// Small letters and the accented letters of code page 437: shown as they
+// are, never guessed.
+bool isShownLetter(uint8_t byte) {
+    return (byte >= 'a' && byte <= 'z') || (byte >= 0x80 && byte <= 0x9A) || (byte >= 0xA0 && byte <= 0xA5);
+}
+
+// What the description box does with a byte instead of showing it, or null.
+const char* controlAction(uint8_t byte) {
+    switch (byte) {
+        case 7: return "rings the bell";
+        case 8: return "moves back one column";
+        case 13: return "returns to the start of the line";
+        default: return nullptr;
+    }
+}
+
+void warn(Diagnostics& diagnostics, const Origin& origin, const std::string& message) {
+    diagnostics.push_back(diagnosticAt(Severity::Warning, origin, message));
+}
+
+void checkLine(const TextLine& line, TextFrom from, Diagnostics& diagnostics) {
+    const std::string& text = line.text;
+    for (size_t p = ShownColumns; p < text.size(); ++p) {
+        if (text[p] != ' ') {
+            warn(diagnostics, line.origin,
+                 "text beyond column " + std::to_string(ShownColumns) + " is never shown");
+            break;
+        }
+    }
+    for (const char c : text) {
+        if (isShownLetter(static_cast<uint8_t>(c))) {
+            warn(diagnostics, line.origin,
+                 describeByte(static_cast<uint8_t>(c)) +
+                     ": small and accented letters are shown from the start and never guessed");
+            break;
+        }
+    }
+    if (from == TextFrom::Source && text.size() == 1 && text[0] != ' ')
+        warn(diagnostics, line.origin, "a line of one character shows as a blank line in the game");
+}
+
+// Where a message about a whole item points: its first line in a source
+// (the Puzzle line when it has none), the puzzle and item in a file.
+Origin itemOrigin(const Puzzle& puzzle, int item) {
+    if (!puzzle.origin.place.empty()) return {0, puzzle.origin.place + ", " + itemName(item)};
+    for (const TextLine& line : puzzle.items[item])
+        if (line.origin.given()) return line.origin;
+    return puzzle.origin;
+}
+
+}  // namespace
+
+void checkPuzzleText(const PuzzleBook& book, TextFrom from, Diagnostics& diagnostics) {
+    for (const TextLine& line : book.description) {
+        for (const char c : line.text) {
+            if (const char* action = controlAction(static_cast<uint8_t>(c))) {
+                warn(diagnostics, line.origin,
+                     describeByte(static_cast<uint8_t>(c)) + " in a description " + action + " instead of showing");
+                break;
+            }
+        }
+    }
+    if (book.puzzles.empty()) diagnostics.push_back({Severity::Warning, 0, "no puzzles"});
+    for (const Puzzle& puzzle : book.puzzles) {
+        for (int item = 0; item < ItemCount; ++item) {
+            bool hasLetter = false;
+            for (const TextLine& line : puzzle.items[item]) {
+                if (line.text.size() > MaxLineBytes) continue;
+                checkLine(line, from, diagnostics);
+                for (size_t p = 0; p < line.text.size() && p < ShownColumns; ++p)
+                    hasLetter = hasLetter || isCapital(static_cast<uint8_t>(line.text[p]));
+            }
+            if (!hasLetter)
+                warn(diagnostics, itemOrigin(puzzle, item),
+                     itemName(item) + " has no letter to guess; the game can never complete it");
+        }
+    }
+}
+
+bool fitsGameFileName(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot > 8 || name.size() != dot + 4) return false;
+    if (name[0] == ' ') return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
+    std::string extension(name.substr(dot + 1));
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension == "pzl";
+}

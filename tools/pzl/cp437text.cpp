@@ -1,0 +1,123 @@
+#include "pzl/cp437text.h"
+
+#include <array>
+#include <cstdio>
+
+#include "platform/cp437.h"
+
+namespace {
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes the character at `at`; returns its length in bytes, or 0 for an
+// ill-formed sequence (overlong forms, surrogates and values past U+10FFFF
+// included).
+size_t decodeUtf8(std::string_view text, size_t at, char32_t& character) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    size_t length = 0;
+    char32_t value = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        character = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, value = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, value = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, value = lead & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    character = value;
+    return length;
+}
+
+std::string codePoint(char32_t c) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
+    return buffer;
+}
+
+std::string describeCharacter(char32_t c) {
+    if (c == U'\t') return "a tab (U+0009)";
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return "control character " + codePoint(c);
+    std::string text = "character '";
+    appendUtf8(text, c);
+    return text + "' (" + codePoint(c) + ")";
+}
+
+}  // namespace
+
+bool utf8ToCp437(std::string_view utf8, std::string& bytes, std::string& problem) {
+    bytes.clear();
+    size_t at = 0;
+    while (at < utf8.size()) {
+        char32_t character = 0;
+        const size_t length = decodeUtf8(utf8, at, character);
+        if (length == 0) {
+            problem = "invalid UTF-8 at byte " + std::to_string(at + 1) + " of the text";
+            return false;
+        }
+        const int byte = unicodeToCp437(character);
+        if (byte < 0) {
+            problem = describeCharacter(character) + " has no code page 437 byte";
+            return false;
+        }
+        if (byte == '\n') {
+            problem = describeCharacter(character) +
+                      " is byte 10, the line feed, which would end the stored line";
+            return false;
+        }
+        bytes += static_cast<char>(byte);
+        at += length;
+    }
+    return true;
+}
+
+std::string cp437ToUtf8(std::string_view bytes) {
+    std::string text;
+    for (const char byte : bytes) appendUtf8(text, cp437ToUnicode[static_cast<unsigned char>(byte)]);
+    return text;
+}
+
+bool byteHasSourceCharacter(uint8_t byte) {
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> writable{};
+        for (int b = 0; b < 256; ++b)
+            writable[b] = b != '\n' && unicodeToCp437(cp437ToUnicode[b]) == b;
+        return writable;
+    }();
+    return table[byte];
+}
+
+std::string describeByte(uint8_t byte) {
+    char number[8];
+    std::snprintf(number, sizeof number, "0x%02X", static_cast<unsigned>(byte));
+    std::string glyph;
+    appendUtf8(glyph, cp437ToUnicode[byte]);
+    return "'" + glyph + "' (byte " + number + ")";
+}
