@@ -1,0 +1,54 @@
+#pragma once
+// The fixture of the end-to-end tests of the game: a scratch directory with
+// the given files, the real binary started in it on a pseudo-terminal, and
+// short helpers for keys, clicks, waits and cells.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "puzzle_bytes.h"
+#include "pty_terminal.h"
+#include "scratch_dir.h"
+
+// The game's colour number (0..15) of a terminal palette index 0..15, or -1.
+// The terminal counts red as 1 and blue as 4; the game the other way round.
+int gameColourOfIndex(int index);
+
+class GameTest : public ::testing::Test {
+protected:
+    // Writes `files` into the scratch directory and starts the game there.
+    void start(const std::vector<std::string>& args = {}, const FileList& files = sampleFiles(),
+               const std::vector<EnvChange>& env = {});
+    // The same, with every detail of the launch given (cwd is filled in).
+    void start(Launch launch, const FileList& files);
+
+    static FileList sampleFiles() { return {{"sample.pzl", samplePuzzleFile()}}; }
+
+    PtyTerminal& term() { return *term_; }
+
+    void key(VTermKey k, VTermModifier mod = VTERM_MOD_NONE) { term_->key(k, mod); }
+    void type(const std::string& text) { term_->type(text); }
+    void alt(char c) { term_->unichar(static_cast<unsigned char>(c), VTERM_MOD_ALT); }
+    void ctrl(char c) { term_->unichar(static_cast<unsigned char>(c), VTERM_MOD_CTRL); }
+    void click(int column, int row, int button = 1) { term_->click(column, row, button); }
+
+    ::testing::AssertionResult waitForText(const std::string& text, int deadlineMs = DefaultDeadlineMs) {
+        return term_->waitForText(text, deadlineMs);
+    }
+    std::optional<ExitStatus> waitForExit(int deadlineMs = DefaultDeadlineMs) {
+        return term_->waitForExit(deadlineMs);
+    }
+
+    std::string row(int n) const { return term_->row(n); }
+    TermCell cell(int column, int row) const { return term_->cell(column, row); }
+    // The cell's colours as the game's attribute byte (text colour, background
+    // << 4, blink << 7); a default colour counts as light grey on black.
+    // -1 when a colour is not one of the sixteen.
+    int attrAt(int column, int row) const;
+
+    ScratchDir dir;
+    std::unique_ptr<PtyTerminal> term_;
+};
