@@ -1,0 +1,162 @@
+#include "wheel/wheel.h"
+
+#include <cstdint>
+
+#include "game/state.h"
+#include "input/tones.h"
+#include "platform/console.h"
+#include "screens/frame.h"
+
+namespace {
+
+constexpr int WheelSlots = 30;
+constexpr int BankruptValue = 50;
+constexpr int LoseTurnValue = 100;
+
+// The pop-up sits between the clues so that it never covers the one being
+// played: right below clues 1 to 3, right above clue 4.
+constexpr int PopupOffset[4] = {0, 3, 6, -3};
+constexpr int16_t Jackpot[4] = {0, 2500, 3500, 5000};  // clue 1 has none
+
+// r * n / 32768 for a fresh random r; in 32 bits, where 16 would overflow.
+int scaledRandom(int n) { return static_cast<int>(static_cast<int32_t>(randomNumber()) * n / 32768); }
+
+void buildWheel(int item) {
+    game.wheelBuiltForItem = static_cast<int16_t>(item);
+    for (int i = 0; i < WheelSlots; ++i) {
+        game.wheelValue[i] = static_cast<int16_t>(50 * (3 + scaledRandom(15)));
+        game.wheelColour[i] = static_cast<int16_t>(i % 8);
+    }
+    int p = scaledRandom(WheelSlots);
+    game.wheelValue[p] = BankruptValue;
+    p = (p + 10) % WheelSlots;
+    game.wheelValue[p] = LoseTurnValue;
+    p = (p + 8) % WheelSlots;
+    if (Jackpot[item] != 0) game.wheelValue[p] = Jackpot[item];
+}
+
+void printChoiceLine() {
+    moveCursor(8, 8);
+    setTextBackground(1);
+    setTextColour(12);
+    printFormatted(" G");
+    setTextColour(15);
+    printFormatted("uess ");
+    setTextBackground(4);
+    printFormatted("  or  ");
+    setTextBackground(2);
+    setTextColour(12);
+    printFormatted(" S");
+    setTextColour(15);
+    printFormatted("olve ");
+}
+
+// Five slots from `top`, the third one at the pointer.
+void drawSlots(int top) {
+    for (int row = 3; row <= 7; ++row) {
+        int slot = top + row - 3;
+        if (row == 5) {
+            setTextColour(15);
+            setTextBackground(4);
+            moveCursor(10, 5);
+            printFormatted("Consonants worth %c", 16);
+        }
+        setTextBackground(game.wheelColour[slot]);
+        moveCursor(30, row);
+        printWheelSlot(game.wheelValue[slot]);
+    }
+}
+
+bool onSolveButton(const PressRecord& press, int offset) {
+    return press.row == offset + 15 && press.column >= 35 && press.column <= 41;
+}
+
+}  // namespace
+
+void printWheelSlot(int value) {
+    if (value == BankruptValue)
+        printFormatted(" BANKRUPT");
+    else if (value == LoseTurnValue)
+        printFormatted("LOSE TURN");
+    else
+        printFormatted("  %5d  ", value);
+}
+
+int spinWheel() {
+    if (game.solveChosen != 0 || (game.consonantsRemain == 0 && game.vowelsOnlyShown == 1)) return 0;
+    const int item = game.itemIndex;
+    if (item < 0 || item > 3) return 0;  // the solution is played without the wheel
+
+    saveScreen();
+    const int offset = PopupOffset[item];
+    setTextWindow(15, 8 + offset, 55, 16 + offset);
+    setTextColour(15);
+    setTextBackground(4);
+    clearWindow();
+    drawFrame(15, 8 + offset, 55, 16 + offset);
+
+    if (game.consonantsRemain == 0) {
+        moveCursor(10, 5);
+        printFormatted("Only Vowels Remain");
+        delayMs(1000);
+        restoreScreen();
+        game.vowelsOnlyShown = 1;
+        return 0;
+    }
+    game.vowelsOnlyShown = 0;
+    printChoiceLine();
+
+    if (game.wheelBuiltForItem != item) buildWheel(item);
+    for (int i = 0; i < 4; ++i) {
+        game.wheelValue[WheelSlots + i] = game.wheelValue[i];
+        game.wheelColour[WheelSlots + i] = game.wheelColour[i];
+    }
+
+    int top = 0;
+    int slow = 0;
+    bool scanPending = false;  // the stopping key was extended: its scan code is still queued
+    mouseShow();
+    while (slow <= 8) {
+        playTone(250, 20, ToneKind::Tick);
+        drawSlots(top);
+        top = (top + 1) % WheelSlots;
+        delayMs(100 + 10 * slow);
+        if (slow > 0) {
+            ++slow;
+            continue;
+        }
+        if (keyWaiting()) {
+            int code = readKey();
+            slow = 1;
+            scanPending = code == 0;
+            if (code == 's' || code == 'S') game.solveChosen = 1;
+        } else {
+            refreshPresses();
+            const PressRecord* press = nullptr;
+            if (game.leftPress.count > 0)
+                press = &game.leftPress;
+            else if (game.rightPress.count > 0)
+                press = &game.rightPress;
+            if (press != nullptr) {
+                slow = 1;
+                if (onSolveButton(*press, offset)) game.solveChosen = 1;
+            }
+        }
+        if (game.solveChosen != 0) slow = 10;
+    }
+    mouseHide();
+    if (game.solveChosen == 0) delayMs(1250);
+
+    restoreScreen();
+    // Drops one whole key: the rest of the stopping key when that was an
+    // extended one, else a key typed during the spin, both of its codes when
+    // it is extended (a lone scan code would come back as a letter guess).
+    if (keyWaiting()) {
+        int code = readKey();
+        if (!scanPending && code == 0 && keyWaiting()) readKey();
+    }
+    refreshPresses();
+
+    if (game.solveChosen != 0) return 0;
+    return game.wheelValue[top + 1] / 50;
+}
