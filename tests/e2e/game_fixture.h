@@ -17,6 +17,13 @@
 // The terminal counts red as 1 and blue as 4; the game the other way round.
 int gameColourOfIndex(int index);
 
+// One valid puzzle file, sample.pzl.
+inline FileList sampleFiles() { return {{"sample.pzl", samplePuzzleFile()}}; }
+
+// A bundled puzzle file of the build (puzzles/NAME.txt built as NAME.pzl),
+// under its own name.
+FileList bundledPuzzle(const std::string& name);
+
 class GameTest : public ::testing::Test {
 protected:
     // Writes `files` into the scratch directory and starts the game there.
@@ -24,8 +31,6 @@ protected:
                const std::vector<EnvChange>& env = {});
     // The same, with every detail of the launch given (cwd is filled in).
     void start(Launch launch, const FileList& files);
-
-    static FileList sampleFiles() { return {{"sample.pzl", samplePuzzleFile()}}; }
 
     PtyTerminal& term() { return *term_; }
 
