@@ -70,10 +70,9 @@ std::string describeCharacter(char32_t c) {
     return text + "' (" + codePoint(c) + ")";
 }
 
-}  // namespace
-
-bool utf8ToCp437(std::string_view utf8, std::string& bytes, std::string& problem) {
-    bytes.clear();
+// Appends the bytes of `utf8` to `bytes`; false, with the problem, at the
+// first character that cannot be converted.
+bool convertUtf8(std::string_view utf8, std::string& bytes, std::string& problem) {
     size_t at = 0;
     while (at < utf8.size()) {
         char32_t character = 0;
@@ -96,6 +95,15 @@ bool utf8ToCp437(std::string_view utf8, std::string& bytes, std::string& problem
         at += length;
     }
     return true;
+}
+
+}  // namespace
+
+bool utf8ToCp437(std::string_view utf8, std::string& bytes, std::string& problem) {
+    bytes.clear();
+    if (convertUtf8(utf8, bytes, problem)) return true;
+    bytes.clear();
+    return false;
 }
 
 std::string cp437ToUtf8(std::string_view bytes) {

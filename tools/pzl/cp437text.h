@@ -8,7 +8,8 @@
 // Converts UTF-8 text to code page 437 bytes. Fails, with `problem` naming
 // the first character at fault, on invalid UTF-8, on a character that code
 // page 437 lacks (control characters and tabs among them) and on the one
-// that maps to byte 10, the line feed that ends a stored line.
+// that maps to byte 10, the line feed that ends a stored line; `bytes`
+// is left empty then.
 bool utf8ToCp437(std::string_view utf8, std::string& bytes, std::string& problem);
 
 // The UTF-8 text of code page 437 bytes, each shown as its screen glyph.

@@ -88,8 +88,10 @@ void SourceReader::statement(int line, std::string_view text) {
         description(line, rest);
     else if (key == "mode")
         mode(line, rest);
-    else if (key == "puzzle")
+    else if (key == "puzzle") {
         error(line, "Puzzle stands alone on its line, without a colon or text");
+        puzzleLine(line);
+    }
     else
         error(line, "unknown key '" + std::string(trimmed(text.substr(0, colon))) +
                         "' (Description, Mode, Clue 1 to Clue 4, Solution)");
