@@ -1,0 +1,211 @@
+#include <cstring>
+
+#include "game/loop.h"
+#include "game/scoreboard.h"
+#include "helpers.h"
+#include "input/command.h"
+#include "puzzle_fixture.h"
+#include "puzzlefile/reader.h"
+#include "tempdir.h"
+
+namespace {
+
+// Whole puzzles played through the game loop on a puzzle file built in the
+// test. Each script ends at the box that reports the file used up, where
+// Escape ends the game.
+class GameLoopTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        resetPuzzleFileState();
+        for (int p = 0; p < MaxPlayers; ++p) std::snprintf(game.playerName[p], PlayerNameBytes, "P%d", p + 1);
+        std::strcpy(game.puzzleFileName, "test.pzl");
+    }
+
+    // Opens the file; its description box takes the first key of the
+    // script. Then plays it until the game ends.
+    int play(const PuzzleFileSpec& spec) {
+        file_ = openBytes(buildPuzzleFile(spec));
+        EXPECT_EQ(openPuzzleFile(file_), 0);
+        try {
+            playPuzzles(file_);
+        } catch (const ProgramExit& e) {
+            return e.status;
+        }
+        return -1;
+    }
+    // The key that closes the description box.
+    void openingBox() { backend.key(13); }
+    // The box at the end, and Escape.
+    void endAtUsedUpBox() { backend.key(27); }
+
+    static PuzzleFileSpec onePuzzle(int allClues, std::initializer_list<std::string> items) {
+        PuzzleFileSpec spec;
+        spec.allClues = static_cast<uint8_t>(allClues);
+        spec.puzzles.push_back(onePerItem(items));
+        return spec;
+    }
+    PlayerStats& stats(int p) { return game.playerStats[p]; }
+
+    TemporaryDirectory directory;  // the chooser must not find stray files
+    std::FILE* file_ = nullptr;
+};
+
+TEST_F(GameLoopTest, SolutionOnlyEndsWhenTheSolutionIsCompletedAfterClueOne) {
+    game.settings.soundOn = 1;
+    openingBox();
+    backend.type("abcd").key(13);  // clue 1, the solution, the result line's key
+    endAtUsedUpBox();
+    EXPECT_EQ(play(onePuzzle(0, {"AB", "EF", "GH", "IJ", "CD"})), 0);
+    EXPECT_EQ(stats(0).clues, 1);
+    EXPECT_EQ(stats(0).solutions, 1);
+    for (int p = 0; p < MaxPlayers; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(stats(p).plays, 1);
+        EXPECT_EQ(stats(p).leastMisses, 0);
+    }
+    EXPECT_EQ(stats(0).bankedWinnings, 20);
+    std::vector<ToneRecord> expected = {
+        {750, 250, ToneKind::Signal}, {750, 250, ToneKind::Signal},
+        {600, 125, ToneKind::Signal}, {600, 125, ToneKind::Signal},
+        {600, 125, ToneKind::Signal}, {600, 125, ToneKind::Signal},
+        {700, 100, ToneKind::Signal}, {550, 200, ToneKind::Signal}, {400, 100, ToneKind::Signal},
+        {600, 100, ToneKind::Signal}, {800, 100, ToneKind::Signal},
+    };
+    // The fanfare comes between the last solution hit and its tones: the
+    // order of the tone log shows it.
+    std::vector<ToneRecord> got = backend.tones();
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_EQ(got[6], expected[6]);
+    EXPECT_EQ(got[10], expected[10]);
+    EXPECT_TRUE(backend.scriptEmpty());
+}
+
+TEST_F(GameLoopTest, AllCluesGoesOnWithTheCluesAfterAnEarlySolution) {
+    // Clue 1, a miss on the solution (same player to clue 2), clue 2, the
+    // solution, then clues 3 and 4 and the result line's key.
+    openingBox();
+    backend.type("ab" "z" "cd" "ij" "ef" "gh").key(13);
+    endAtUsedUpBox();
+    EXPECT_EQ(play(onePuzzle(1, {"AB", "CD", "EF", "GH", "IJ"})), 0);
+    EXPECT_EQ(stats(0).clues, 4);
+    EXPECT_EQ(stats(0).solutions, 1);
+    EXPECT_EQ(stats(0).plays, 1);
+    EXPECT_EQ(stats(0).leastMisses, 1);
+    EXPECT_TRUE(backend.scriptEmpty());
+}
+
+TEST_F(GameLoopTest, AMissOnTheSolutionWithCluesLeftKeepsThePlayer) {
+    game.settings.playerCount = 2;
+    // Player 1: clue 1, misses on the solution, goes on with clue 2 and
+    // misses there; player 2 takes clue 2 and the solution.
+    openingBox();
+    backend.type("ab" "z" "y" "cd" "ij").key(13);
+    endAtUsedUpBox();
+    EXPECT_EQ(play(onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"})), 0);
+    EXPECT_EQ(stats(0).clues, 1);
+    EXPECT_EQ(stats(1).clues, 1);
+    EXPECT_EQ(stats(1).solutions, 1);
+    EXPECT_EQ(stats(0).mostMisses, 2);
+    EXPECT_EQ(stats(0).leastMisses, 2);
+    EXPECT_EQ(stats(1).leastMisses, 0);
+}
+
+TEST_F(GameLoopTest, AfterTheCluesThePlayersTakeTurnsOnTheSolution) {
+    game.settings.playerCount = 3;
+    // Player 1 solves all clues (misses on the solution in between go back
+    // to the next clue), then misses; players 2 and 3 go on with the
+    // letters found so far.
+    openingBox();
+    backend.type("ab" "z" "cd" "y" "ef" "x" "gh" "i" "w" "v" "j").key(13);
+    endAtUsedUpBox();
+    EXPECT_EQ(play(onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"})), 0);
+    EXPECT_EQ(stats(0).clues, 4);
+    EXPECT_EQ(stats(2).solutions, 1);
+    EXPECT_EQ(stats(0).leastMisses, 4);
+    EXPECT_EQ(stats(1).leastMisses, 1);
+    EXPECT_EQ(stats(2).leastMisses, 0);
+}
+
+TEST_F(GameLoopTest, TheFewestSolutionsStart) {
+    struct Case { int count; std::vector<int> solutions; int starter; } cases[] = {
+        {2, {2, 2}, 0}, {3, {3, 1, 1}, 1}, {4, {5, 4, 3, 0}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.starter);
+        resetPuzzleFileState();
+        game.settings.playerCount = static_cast<int16_t>(c.count);
+        for (int p = 0; p < c.count; ++p) stats(p).solutions = static_cast<int16_t>(c.solutions[p]);
+        game.currentPlayer = 0;
+        openingBox();
+        backend.extendedKey(16);  // Alt+Q at the first guess
+        play(onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"}));
+        EXPECT_EQ(game.currentPlayer, c.starter);
+    }
+}
+
+TEST_F(GameLoopTest, CompletingAClueBanksForTheSolverAndWipesTheOthers) {
+    game.settings.playerCount = 2;
+    game.settings.moneyMode = 1;
+    stats(0).winnings = 30;
+    stats(0).bankedWinnings = 10;
+    stats(1).winnings = 50;
+    stats(1).bankedWinnings = 20;
+    // The wheel: every spin stopped at once by a key typed ahead; the guess
+    // comes after the wheel has stopped. Solve keeps the wheel away.
+    openingBox();
+    backend.key('s').key('a', 5000).key('b').key(CmdQuit);
+    play(onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"}));
+    EXPECT_EQ(stats(0).bankedWinnings, 30);
+    EXPECT_EQ(stats(0).winnings, 30);
+    EXPECT_EQ(stats(1).winnings, 20);
+}
+
+TEST_F(GameLoopTest, LeavingWithNextKeepsUnbankedMoneyAndTheStatistics) {
+    PuzzleFileSpec spec = onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"});
+    spec.puzzles.push_back(onePerItem({"KL", "MN", "OP", "QR", "ST"}));
+    stats(0).winnings = 12;
+    openingBox();
+    backend.key('z').key(CmdNext).key(CmdNext);  // both puzzles left
+    endAtUsedUpBox();
+    EXPECT_EQ(play(spec), 0);
+    EXPECT_EQ(stats(0).winnings, 12);
+    EXPECT_EQ(stats(0).plays, 0);
+    EXPECT_EQ(stats(0).misses, 0);  // reset by the next puzzle
+    EXPECT_EQ(stats(0).mostMisses, 1);
+}
+
+TEST_F(GameLoopTest, WhenNoPuzzleFileIsLeftTheGameEndsWithStatusFour) {
+    openingBox();
+    backend.type("ab" "cd").key(13);
+    backend.key(13, 100);  // past the used-up box: the directory has no file
+    EXPECT_EQ(play(onePuzzle(0, {"AB", "EF", "GH", "IJ", "CD"})), 4);
+    EXPECT_EQ(backend.stdoutText(), "No puzzle files found in current directory \n");
+    EXPECT_EQ(rowText(11, 23, 30), "You have completed all puzzles");
+    EXPECT_EQ(rowText(12, 23, 30), "        in this file          ");
+    EXPECT_EQ(rowText(15, 24, 27), " Press any key to continue ");
+    EXPECT_EQ(attrAt(23, 11), 0x60);
+    EXPECT_EQ(charAt(15, 9), 201);
+    EXPECT_EQ(charAt(59, 15), 188);
+}
+
+TEST_F(GameLoopTest, AnItemWithoutLettersCanOnlyBeLeft) {
+    openingBox();
+    backend.type("abc").key(CmdQuit);
+    EXPECT_EQ(play(onePuzzle(0, {"12 34", "CD", "EF", "GH", "IJ"})), 0);
+    EXPECT_EQ(game.itemIndex, 0);
+    EXPECT_EQ(stats(0).misses, 3);
+}
+
+TEST_F(GameLoopTest, ConsonantsRemainScansAllEightyColumns) {
+    game.board = LetterBoard{};
+    for (auto& line : game.items.line[2]) std::memset(line, ' ', LineBytes);
+    game.items.line[2][1][79] = 'T';
+    EXPECT_EQ(itemHasUnguessedConsonant(2), 1);
+    game.board.state['T' - 'A'] = Hit;
+    EXPECT_EQ(itemHasUnguessedConsonant(2), 0);
+    game.items.line[2][0][0] = 'E';
+    EXPECT_EQ(itemHasUnguessedConsonant(2), 0);  // vowels do not count
+}
+
+}  // namespace

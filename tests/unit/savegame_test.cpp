@@ -1,0 +1,252 @@
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "helpers.h"
+#include "puzzlefile/reader.h"
+#include "puzzlefile/savegame.h"
+#include "tempdir.h"
+
+namespace {
+
+class SaveGameTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        resetPuzzleFileState();
+        game.settings.soundOn = 1;
+        std::strcpy(game.puzzleFileName, "test.pzl");
+        PuzzleFileState& file = puzzleFileState();
+        file.fileFormat = 17;
+        file.puzzleCount = 2;
+        file.puzzlesPlayed = 1;
+        file.puzzleOffset[0] = 0;  // in progress
+        file.puzzleOffset[1] = 0x1234;
+        file.currentPuzzleIndex = 0;
+        file.currentPuzzleOffset = 0xDE;
+        std::strcpy(game.playerName[0], "Ann");
+        std::strcpy(game.playerName[1], "Bo");
+        game.playerStats[0] = PlayerStats{1, 2, 3, -1, 999, 5, 300, -2};
+        game.currentPlayer = 1;
+        game.settings.playerCount = 2;
+    }
+    TemporaryDirectory directory;
+};
+
+const std::vector<uint8_t> expectedSave = [] {
+    std::vector<uint8_t> b = {0x02, 0x00, 0x00, 0x00,               // count 2, played 0
+                              0xDE, 0x00, 0x00, 0x00,               // the puzzle in progress
+                              0x34, 0x12, 0x00, 0x00};
+    const char* names[4] = {"Ann", "Bo", "", ""};
+    for (const char* n : names) {
+        std::vector<uint8_t> field(21, 0);
+        std::memcpy(field.data(), n, std::strlen(n));
+        b.insert(b.end(), field.begin(), field.end());
+    }
+    const uint8_t first[16] = {0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0xFF, 0xFF,
+                               0xE7, 0x03, 0x05, 0x00, 0x2C, 0x01, 0xFE, 0xFF};
+    const uint8_t fresh[16] = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xE7, 0x03, 0, 0, 0, 0, 0, 0};
+    b.insert(b.end(), first, first + 16);
+    for (int i = 0; i < 3; ++i) b.insert(b.end(), fresh, fresh + 16);
+    const uint8_t tail[4] = {0x01, 0x00, 0x02, 0x00};
+    b.insert(b.end(), tail, tail + 4);
+    return b;
+}();
+
+TEST_F(SaveGameTest, SaveWritesTheLayoutByteForByteAndLeavesTheGameAsItWas) {
+    backend.key(13);
+    EXPECT_EQ(saveGame(), 0);
+    EXPECT_EQ(TemporaryDirectory::read("test.SVD"), expectedSave);
+    EXPECT_EQ(puzzleFileState().puzzleOffset[0], 0u);
+    EXPECT_EQ(puzzleFileState().puzzlesPlayed, 1);
+    EXPECT_TRUE(backend.tones().empty());
+    EXPECT_EQ(std::filesystem::directory_iterator(".")->path().filename(), "test.SVD");
+    mode_t mask = umask(0);
+    umask(mask);
+    struct stat info;
+    ASSERT_EQ(stat("test.SVD", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(SaveGameTest, ThePromptShowsTheNameWithTheCursorHidden) {
+    backend.key(27, 100);  // typed later: the prompt is shown while it waits
+    saveGame();
+    const Screen& shown = backend.lastPresented();
+    auto text = [&](int column, int row, int length) {
+        std::string s;
+        for (int c = column; c < column + length; ++c) s += static_cast<char>(shown.at(c, row).ch);
+        return s;
+    };
+    EXPECT_EQ(text(24, 6, 26), "Enter Character for Suffix");
+    EXPECT_EQ(text(24, 8, 8), "test.SVD");
+    EXPECT_EQ(shown.at(21, 5).ch, 201);
+    EXPECT_EQ(shown.at(24, 6).attr, 0x60);
+    EXPECT_EQ(backend.cursorShape(), 0);
+    EXPECT_FALSE(std::filesystem::exists("test.SVD"));  // Escape writes nothing
+    EXPECT_EQ(rowText(6, 24, 26), std::string(26, ' '));  // the screen is back
+}
+
+TEST_F(SaveGameTest, SuffixesAreUpperCaseLettersDigitsUnderscoreOrHyphen) {
+    struct Case { int key; const char* file; } cases[] = {
+        {'1', "test.SV1"}, {'q', "test.SVQ"}, {'_', "test.SV_"}, {'-', "test.SV-"},
+        {'/', nullptr}, {'.', nullptr}, {' ', nullptr}, {'*', nullptr}, {200, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        backend.clearTones();
+        backend.key(c.key);
+        saveGame();
+        if (c.file) {
+            EXPECT_TRUE(std::filesystem::exists(c.file));
+            EXPECT_TRUE(backend.tones().empty());
+        } else {
+            EXPECT_EQ(backend.tones(), (std::vector<ToneRecord>{{600, 500, ToneKind::Signal}}));
+        }
+    }
+    int files = 0;
+    for (auto& entry : std::filesystem::directory_iterator(".")) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 4);  // no temporary file is left behind
+}
+
+TEST_F(SaveGameTest, RestoreWithYesBringsBackPlayersTableAndTurn) {
+    backend.key('1');
+    saveGame();
+    PuzzleFileState before = puzzleFileState();
+    resetGameState();
+    std::strcpy(game.puzzleFileName, "test.pzl");
+    game.settings.playerCount = 4;
+    puzzleFileState().puzzleOffset[1] = 0;
+    puzzleFileState().puzzlesPlayed = 2;
+    game.playerStats[0].misses = 9;
+
+    backend.key('1').key('y');
+    EXPECT_EQ(restoreGame(), 1);
+    EXPECT_STREQ(game.playerName[0], "Ann");
+    EXPECT_STREQ(game.playerName[1], "Bo");
+    EXPECT_EQ(game.playerStats[0].winnings, 300);
+    EXPECT_EQ(game.playerStats[0].bankedWinnings, -2);
+    EXPECT_EQ(game.playerStats[0].misses, 0);  // zeroed for the players in the game
+    EXPECT_EQ(game.currentPlayer, 1);
+    EXPECT_EQ(game.settings.playerCount, 2);
+    EXPECT_EQ(puzzleFileState().puzzleOffset[0], 0xDEu);
+    EXPECT_EQ(puzzleFileState().puzzleOffset[1], 0x1234u);
+    EXPECT_EQ(puzzleFileState().puzzlesPlayed, 0);
+    EXPECT_EQ(game.puzzlesRemaining, 2);
+    EXPECT_EQ(before.puzzlesPlayed, 1);
+}
+
+TEST_F(SaveGameTest, RestoreWithNoOrAClickKeepsThePlayersButTakesTheTable) {
+    backend.key(13);
+    saveGame();
+    for (bool click : {false, true}) {
+        SCOPED_TRACE(click);
+        std::strcpy(game.playerName[0], "Zed");
+        game.playerStats[0].clues = 7;
+        game.settings.playerCount = 3;
+        puzzleFileState().puzzlesPlayed = 2;
+        backend.key(13);
+        if (click) backend.click(1, 1, 0, 100); else backend.key('n');
+        EXPECT_EQ(restoreGame(), 1);
+        EXPECT_STREQ(game.playerName[0], "Zed");
+        EXPECT_EQ(game.playerStats[0].clues, 7);
+        EXPECT_EQ(game.settings.playerCount, 3);
+        EXPECT_EQ(puzzleFileState().puzzlesPlayed, 0);
+    }
+}
+
+TEST_F(SaveGameTest, RestoreFindsAFileThatDiffersOnlyInCase) {
+    TemporaryDirectory::write("TEST.svd", expectedSave);
+    backend.key(13).key('Y');
+    EXPECT_EQ(restoreGame(), 1);
+    EXPECT_EQ(game.currentPlayer, 1);
+}
+
+TEST_F(SaveGameTest, RestoreEscapeAndMissingFilesChangeNothing) {
+    backend.key(27);
+    EXPECT_EQ(restoreGame(), -1);
+    backend.key('2');
+    EXPECT_EQ(restoreGame(), 0);
+    backend.key('/');
+    EXPECT_EQ(restoreGame(), 0);
+    EXPECT_EQ(puzzleFileState().puzzlesPlayed, 1);
+    EXPECT_TRUE(backend.scriptEmpty());
+}
+
+TEST_F(SaveGameTest, DamagedSaveFilesAreRefusedBeforeAnythingIsAsked) {
+    auto with = [](auto change) {
+        std::vector<uint8_t> b = expectedSave;
+        change(b);
+        return b;
+    };
+    const size_t tail = expectedSave.size() - 4;
+    struct Case { const char* what; std::vector<uint8_t> bytes; } cases[] = {
+        {"empty", {}},
+        {"one byte short", with([](auto& b) { b.pop_back(); })},
+        {"one byte long", with([](auto& b) { b.push_back(0); })},
+        {"count 401", with([](auto& b) { b[0] = 0x91; b[1] = 0x01; })},
+        {"count negative", with([](auto& b) { b[1] = 0x80; })},
+        {"count 3 for a table of 2", with([](auto& b) { b[0] = 3; })},
+        {"played above count", with([](auto& b) { b[2] = 3; })},
+        {"played negative", with([](auto& b) { b[2] = 0xFF; b[3] = 0xFF; })},
+        {"no players", with([tail](auto& b) { b[tail + 2] = 0; })},
+        {"five players", with([tail](auto& b) { b[tail + 2] = 5; })},
+        {"current player beyond the count", with([tail](auto& b) { b[tail] = 2; })},
+        {"current player negative", with([tail](auto& b) { b[tail] = 0xFF; b[tail + 1] = 0xFF; })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryDirectory::write("test.SVD", c.bytes);
+        backend.key(13);  // the suffix only: a players question would run out of script
+        EXPECT_EQ(restoreGame(), 0);
+        EXPECT_EQ(puzzleFileState().puzzlesPlayed, 1);
+        EXPECT_EQ(puzzleFileState().puzzleOffset[1], 0x1234u);
+        EXPECT_EQ(game.settings.playerCount, 2);
+    }
+    for (size_t length = 0; length < expectedSave.size(); ++length) {
+        SCOPED_TRACE(length);
+        TemporaryDirectory::write("test.SVD", std::vector<uint8_t>(expectedSave.begin(), expectedSave.begin() + length));
+        backend.key(13);
+        EXPECT_EQ(restoreGame(), 0);
+    }
+}
+
+TEST_F(SaveGameTest, RestoreRefusesWhatIsNoRegularFileWithoutBlocking) {
+    std::filesystem::create_directory("test.SVD");
+    backend.key(13);
+    EXPECT_EQ(restoreGame(), 0);
+    std::filesystem::remove("test.SVD");
+    ASSERT_EQ(mkfifo("test.SVD", 0600), 0);
+    backend.key(13);
+    EXPECT_EQ(restoreGame(), 0);  // would hang if the FIFO were opened blocking
+}
+
+TEST_F(SaveGameTest, AFailedSaveLeavesTheOldFileAndSoundsTheErrorTone) {
+    const std::vector<uint8_t> old = {1, 2, 3};
+    TemporaryDirectory::write("test.SVD", old);
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;  // the new file cannot be written whole
+    auto previous = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    backend.key(13);
+    saveGame();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(TemporaryDirectory::read("test.SVD"), old);
+    EXPECT_EQ(backend.tones(), (std::vector<ToneRecord>{{600, 500, ToneKind::Signal}}));
+    int files = 0;
+    for (auto& entry : std::filesystem::directory_iterator(".")) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+    EXPECT_EQ(puzzleFileState().puzzlesPlayed, 1);
+}
+
+}  // namespace

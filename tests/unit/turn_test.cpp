@@ -1,0 +1,184 @@
+#include <cstring>
+
+#include "game/turn.h"
+#include "helpers.h"
+#include "input/command.h"
+
+namespace {
+
+class TurnTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        setItem(0, "HELLO WORLD");
+        setItem(SolutionItem, "BIB BOX");
+    }
+    static void setItem(int item, const char* text) {
+        for (auto& line : game.items.line[item]) std::memset(line, ' ', LineBytes);
+        std::memcpy(game.items.line[item][0], text, std::strlen(text));
+    }
+    PlayerStats& player() { return game.playerStats[game.currentPlayer]; }
+    int16_t& letter(char c) { return game.board.state[c - 'A']; }
+};
+
+TEST_F(TurnTest, GuessesByLevel) {
+    struct Case {
+        const char* what;
+        int expert, wizard;
+        int16_t presetH;           // state of H before the turn
+        std::string keys;          // typed in order
+        int idleMs;                // time before the keys
+        int result;
+        int misses;
+        std::vector<ToneRecord> tones;
+    };
+    const ToneRecord repeat{700, 50, ToneKind::Signal};
+    const ToneRecord lockLow{250, 50, ToneKind::Signal}, lockHigh{500, 50, ToneKind::Signal};
+    Case cases[] = {
+        {"hit", 0, 0, Unguessed, "h", 0, TurnHit, 0, {}},
+        {"miss", 0, 0, Unguessed, "z", 0, TurnMiss, 1, {}},
+        {"beginner repeat", 0, 0, Hit, "hz", 0, TurnMiss, 1, {repeat}},
+        {"expert repeat", 1, 0, Hit, "hz", 0, TurnMiss, 2, {repeat}},
+        {"wizard repeat of a miss", 0, 1, Miss, "hz", 0, TurnMiss, 2, {repeat}},
+        {"locked vowel refused", 1, 0, Unguessed, "ez", 0, TurnMiss, 1, {lockHigh, lockLow}},
+        {"ignored keys", 0, 0, Unguessed, "1 \x1b\rl", 0, TurnHit, 0, {}},
+        {"beginner never times out", 0, 0, Unguessed, "o", 100000, TurnHit, 0, {}},
+        {"expert times out", 1, 0, Unguessed, "o", 61500, TurnMiss, 1, {}},
+        {"wizard times out", 0, 1, Unguessed, "o", 31500, TurnMiss, 1, {}},
+        {"expert wizard times out at 31", 1, 1, Unguessed, "o", 31500, TurnMiss, 1, {}},
+        {"expert in time", 1, 0, Unguessed, "o", 59500, TurnHit, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessBackend fresh;
+        useBackend(&fresh);
+        setVideoMode(3);
+        fresh.setCalendarMs(1'700'000'000'000);  // on a whole second
+        game.settings.soundOn = 1;
+        game.settings.expertLevel = static_cast<int16_t>(c.expert);
+        game.settings.wizardLevel = static_cast<int16_t>(c.wizard);
+        game.board = LetterBoard{};
+        letter('H') = c.presetH;
+        if (c.expert) letter('E') = letter('O') = Locked;
+        if (c.what == std::string("expert in time") || c.idleMs > 0) letter('O') = Unguessed;
+        player().misses = 0;
+        fresh.type(c.keys, c.idleMs);
+        EXPECT_EQ(takeTurn(0), c.result);
+        EXPECT_EQ(player().misses, c.misses);
+        EXPECT_EQ(fresh.tones(), c.tones);
+    }
+}
+
+TEST_F(TurnTest, HitAndMissMarkTheBoard) {
+    backend.key('w');
+    EXPECT_EQ(takeTurn(0), TurnHit);
+    EXPECT_EQ(letter('W'), Hit);
+    backend.key('Q');
+    EXPECT_EQ(takeTurn(0), TurnMiss);
+    EXPECT_EQ(letter('Q'), Miss);
+}
+
+TEST_F(TurnTest, OnlyTheFirstSixtyFiveColumnsAreSearched) {
+    setItem(1, "");
+    game.items.line[1][2][64] = 'K';
+    game.items.line[1][2][65] = 'J';
+    EXPECT_EQ(countInItem(1, 'K'), 1);
+    EXPECT_EQ(countInItem(1, 'J'), 0);
+    EXPECT_EQ(countInItem(0, 'L'), 3);
+}
+
+TEST_F(TurnTest, MenuCommandsThatLeaveThePuzzleOrTheGame) {
+    struct Case { int key; int scan; int result; int fileUsable; } cases[] = {
+        {CmdNext, 0, TurnNextPuzzle, 1},
+        {0, 49, TurnNextPuzzle, 1},    // Alt+N
+        {CmdPuzzles, 0, TurnNextPuzzle, 0},
+        {0, 60, TurnQuit, 1},          // F2
+        {CmdQuit, 0, TurnQuit, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << "/" << c.scan);
+        game.fileUsable = 1;
+        if (c.key) backend.key(c.key); else backend.extendedKey(c.scan);
+        EXPECT_EQ(takeTurn(0), c.result);
+        EXPECT_EQ(game.fileUsable, c.fileUsable);
+    }
+}
+
+// The wheel stops at entry 10 when a key is waiting as it opens; the next
+// guess comes later, once the wheel has stopped.
+class MoneyTurnTest : public TurnTest {
+protected:
+    void SetUp() override {
+        TurnTest::SetUp();
+        game.settings.moneyMode = 1;
+        game.itemIndex = 0;
+        game.consonantsRemain = 1;
+        game.wheelBuiltForItem = 0;
+        for (int i = 0; i < 30; ++i) game.wheelValue[i] = 300;
+    }
+    void spinTo(int dollars) { game.wheelValue[10] = static_cast<int16_t>(dollars); }
+};
+
+TEST_F(MoneyTurnTest, ConsonantsEarnTheSpinForEachOccurrence) {
+    setItem(0, "BIB BOX");
+    spinTo(450);
+    backend.key(' ').key('b', 5000);
+    EXPECT_EQ(takeTurn(0), TurnHit);
+    EXPECT_EQ(game.spinValue, 9);
+    EXPECT_EQ(player().winnings, 27);  // 3 x 9 units: 1350 dollars
+}
+
+TEST_F(MoneyTurnTest, VowelsEarnNothing) {
+    setItem(0, "BIB BOX");
+    spinTo(450);
+    backend.key(' ').key('i', 5000);
+    EXPECT_EQ(takeTurn(0), TurnHit);
+    EXPECT_EQ(game.spinValue, 0);
+    EXPECT_EQ(player().winnings, 0);
+}
+
+TEST_F(MoneyTurnTest, BankruptAndLoseTurnEndTheTurnWithoutAMiss) {
+    struct Case { int dollars; int winningsAfter; } cases[] = {{50, 25}, {100, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dollars);
+        spinTo(c.dollars);
+        player().winnings = 40;
+        player().bankedWinnings = 25;
+        player().misses = 0;
+        backend.key(' ');
+        EXPECT_EQ(takeTurn(0), TurnMiss);
+        EXPECT_EQ(player().winnings, c.winningsAfter);
+        EXPECT_EQ(player().bankedWinnings, 25);
+        EXPECT_EQ(player().misses, 0);
+        EXPECT_TRUE(backend.scriptEmpty());
+    }
+}
+
+TEST_F(MoneyTurnTest, SolveSpinsNoMoreAndEarnsNothing) {
+    spinTo(850);
+    backend.key('s').key('l', 5000);
+    EXPECT_EQ(takeTurn(0), TurnHit);
+    EXPECT_EQ(game.solveChosen, 1);
+    EXPECT_EQ(player().winnings, 0);
+    backend.key('d');  // no wheel now: the key is the guess itself
+    EXPECT_EQ(takeTurn(0), TurnHit);
+    EXPECT_EQ(player().winnings, 0);
+}
+
+TEST_F(MoneyTurnTest, TheSolutionSpinsNoWheel) {
+    spinTo(850);
+    backend.key('b');
+    EXPECT_EQ(takeTurn(SolutionItem), TurnHit);
+    EXPECT_EQ(player().winnings, 0);
+}
+
+TEST_F(MoneyTurnTest, WinningsStopAtTheLargestSixteenBitValue) {
+    setItem(0, "BBBBBBBBBB");
+    spinTo(850);
+    player().winnings = 32700;
+    backend.key(' ').key('b', 5000);
+    EXPECT_EQ(takeTurn(0), TurnHit);
+    EXPECT_EQ(player().winnings, 32767);
+}
+
+}  // namespace
