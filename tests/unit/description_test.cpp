@@ -45,11 +45,11 @@ protected:
     // that dismisses the box arrives after a pause, so that the box is
     // presented while it waits.
     int open(const std::string (&description)[3], int count, uint8_t allClues) {
-        PuzzleFileSpec spec;
-        for (int i = 0; i < 3; ++i) spec.description[i] = description[i];
-        spec.allClues = allClues;
-        for (int n = 0; n < count; ++n) spec.puzzles.push_back(onePerItem({"A", "B", "C", "D", "E"}));
-        file = openBytes(buildPuzzleFile(spec));
+        PuzzleFileContents contents;
+        for (int i = 0; i < 3; ++i) contents.description[i] = description[i];
+        contents.allClues = allClues;
+        for (int n = 0; n < count; ++n) contents.puzzles.push_back(onePerItem({"A", "B", "C", "D", "E"}));
+        file = openBytes(buildPuzzleFile(contents));
         backend.key(13, 500);
         return openPuzzleFile(file);
     }
@@ -141,10 +141,10 @@ TEST_F(DescriptionTest, ScreenWindowAndColoursComeBackWhenTheBoxCloses) {
         setTextAttribute(0x4A);
         const Screen before = consoleScreen();
 
-        PuzzleFileSpec spec;
-        spec.description[0] = description[0];
+        PuzzleFileContents contents;
+        contents.description[0] = description[0];
         if (file != nullptr) std::fclose(file);
-        file = openBytes(buildPuzzleFile(spec));
+        file = openBytes(buildPuzzleFile(contents));
         if (c.click) backend.click(40, 12, 0, 500);
         else backend.key('q', 500);
         ASSERT_EQ(openPuzzleFile(file), 0);

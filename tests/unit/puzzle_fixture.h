@@ -3,10 +3,10 @@
 // capitals as a puzzle maker would, and hands them to the reader as an open
 // FILE*.
 //
-//   PuzzleFileSpec spec;
-//   spec.description[0] = "Twenty rivers";
-//   spec.puzzles.push_back(plainPuzzle({"NILE", "", "", "RHINE", ...}));
-//   std::vector<uint8_t> bytes = buildPuzzleFile(spec);
+//   PuzzleFileContents contents;
+//   contents.description[0] = "Twenty rivers";
+//   contents.puzzles.push_back(plainPuzzle({"NILE", "", "", "RHINE", ...}));
+//   std::vector<uint8_t> bytes = buildPuzzleFile(contents);
 //   std::FILE* file = openBytes(bytes);
 
 #include <cstdint>
@@ -42,12 +42,14 @@ inline PlainPuzzle onePerItem(std::initializer_list<std::string> items) {
     return puzzle;
 }
 
-struct PuzzleFileSpec {
+struct PuzzleFileContents {
     uint8_t format = 17;
     std::string description[3];  // each padded with zero bytes to 70
     uint8_t allClues = 0;
     std::vector<PlainPuzzle> puzzles;  // records follow the table in this order
 };
+// The name the game-loop tests were written against.
+using PuzzleFileSpec = PuzzleFileContents;
 
 // A text line as stored: each capital enciphered for its position in the
 // line, every other byte as it stands.
@@ -72,20 +74,20 @@ constexpr size_t tableEntryAt(int k) { return 214 + 4 * static_cast<size_t>(k); 
 
 // The bytes of the file: header, table, then each record's fifteen lines
 // enciphered, each ending with a line feed.
-inline std::vector<uint8_t> buildPuzzleFile(const PuzzleFileSpec& spec) {
-    size_t count = spec.puzzles.size();
+inline std::vector<uint8_t> buildPuzzleFile(const PuzzleFileContents& contents) {
+    size_t count = contents.puzzles.size();
     std::vector<uint8_t> bytes(214 + 4 * count, 0);
-    bytes[0] = spec.format;
+    bytes[0] = contents.format;
     for (int line = 0; line < 3; ++line) {
-        const std::string& text = spec.description[line];
+        const std::string& text = contents.description[line];
         for (size_t i = 0; i < text.size() && i < 70; ++i)
             bytes[1 + 70 * line + i] = static_cast<uint8_t>(text[i]);
     }
-    bytes[211] = spec.allClues;
+    bytes[211] = contents.allClues;
     putLe16(bytes, 212, static_cast<uint16_t>(count));
     for (size_t k = 0; k < count; ++k) {
         putLe32(bytes, tableEntryAt(static_cast<int>(k)), static_cast<uint32_t>(bytes.size()));
-        for (const std::string& plain : spec.puzzles[k].line) {
+        for (const std::string& plain : contents.puzzles[k].line) {
             std::string stored = encipherText(plain);
             bytes.insert(bytes.end(), stored.begin(), stored.end());
             bytes.push_back('\n');

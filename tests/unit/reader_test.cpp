@@ -50,10 +50,10 @@ protected:
 
 // A file of `count` puzzles whose first clue line is "PUZZLE n".
 std::vector<uint8_t> numberedPuzzles(int count) {
-    PuzzleFileSpec spec;
+    PuzzleFileContents contents;
     for (int n = 0; n < count; ++n)
-        spec.puzzles.push_back(onePerItem({"PUZZLE " + std::to_string(n), "B", "C", "D", "SOLUTION"}));
-    return buildPuzzleFile(spec);
+        contents.puzzles.push_back(onePerItem({"PUZZLE " + std::to_string(n), "B", "C", "D", "SOLUTION"}));
+    return buildPuzzleFile(contents);
 }
 
 int puzzleNumberShown(const std::string& firstClueLine) {
@@ -89,11 +89,11 @@ TEST_F(ReaderTest, HeaderIsAcceptedOnlyWithFormat17AFittingCountAndTheWholeTable
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetPuzzleFileState();
-        PuzzleFileSpec spec;
-        spec.format = static_cast<uint8_t>(c.format);
-        spec.allClues = 1;
-        for (size_t n = 0; n < c.puzzles; ++n) spec.puzzles.push_back(onePerItem({"A", "B", "C", "D", "E"}));
-        std::vector<uint8_t> bytes = buildPuzzleFile(spec);
+        PuzzleFileContents contents;
+        contents.format = static_cast<uint8_t>(c.format);
+        contents.allClues = 1;
+        for (size_t n = 0; n < c.puzzles; ++n) contents.puzzles.push_back(onePerItem({"A", "B", "C", "D", "E"}));
+        std::vector<uint8_t> bytes = buildPuzzleFile(contents);
         int16_t count = static_cast<int16_t>(c.puzzles);
         if (c.storedCount >= 0) {
             putLe16(bytes, 212, static_cast<uint16_t>(c.storedCount));
@@ -225,10 +225,10 @@ TEST(Alphabets, EachIsAPermutationAndEncipheringUndoesDeciphering) {
 }
 
 TEST_F(ReaderTest, PuzzleIsReadIntoItsItemsInFileOrder) {
-    PuzzleFileSpec spec;
-    spec.puzzles.push_back(plainPuzzle({"CLUE ONE", "SECOND LINE", "", "TWO", "", "", "THREE", "", "",
+    PuzzleFileContents contents;
+    contents.puzzles.push_back(plainPuzzle({"CLUE ONE", "SECOND LINE", "", "TWO", "", "", "THREE", "", "",
                                         "FOUR", "", "X", "THE", "SOLUTION", "HERE"}));
-    ASSERT_EQ(open(buildPuzzleFile(spec)), 0);
+    ASSERT_EQ(open(buildPuzzleFile(contents)), 0);
     ASSERT_EQ(loadNextPuzzle(file), 0);
     EXPECT_EQ(item(0, 0), storedLine("CLUE ONE"));
     EXPECT_EQ(item(0, 1), storedLine("SECOND LINE"));
@@ -258,18 +258,18 @@ TEST_F(ReaderTest, LetterCountsDistinctCapitalsInTheShownColumns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PuzzleFileSpec spec;
-        spec.puzzles.push_back(c.puzzle);
-        ASSERT_EQ(open(buildPuzzleFile(spec)), 0);
+        PuzzleFileContents contents;
+        contents.puzzles.push_back(c.puzzle);
+        ASSERT_EQ(open(buildPuzzleFile(contents)), 0);
         ASSERT_EQ(loadNextPuzzle(file), 0);
         EXPECT_EQ(game.letterCount[c.item], c.count);
     }
 }
 
 TEST_F(ReaderTest, SameLetterInTwoCluesCountsInEach) {
-    PuzzleFileSpec spec;
-    spec.puzzles.push_back(onePerItem({"MOON", "MOST", "", "ZOO", "MOM"}));
-    ASSERT_EQ(open(buildPuzzleFile(spec)), 0);
+    PuzzleFileContents contents;
+    contents.puzzles.push_back(onePerItem({"MOON", "MOST", "", "ZOO", "MOM"}));
+    ASSERT_EQ(open(buildPuzzleFile(contents)), 0);
     ASSERT_EQ(loadNextPuzzle(file), 0);
     const int16_t expected[5] = {3, 4, 0, 2, 2};
     for (int k = 0; k < 5; ++k) EXPECT_EQ(game.letterCount[k], expected[k]) << "item " << k;
@@ -350,15 +350,15 @@ TEST_F(ReaderTest, RandomDrawsReachEveryEntryOfAFullTable) {
 }
 
 TEST_F(ReaderTest, CluesLandInAPermutationOfTheSlots) {
-    PuzzleFileSpec spec;
-    for (int n = 0; n < 30; ++n) spec.puzzles.push_back(onePerItem({"ALPHA", "BRAVO", "CHARLIE", "DELTA", "ECHO"}));
+    PuzzleFileContents contents;
+    for (int n = 0; n < 30; ++n) contents.puzzles.push_back(onePerItem({"ALPHA", "BRAVO", "CHARLIE", "DELTA", "ECHO"}));
     const std::string clues[4] = {storedLine("ALPHA"), storedLine("BRAVO"), storedLine("CHARLIE"),
                                   storedLine("DELTA")};
     const int16_t counts[4] = {4, 5, 7, 5};
     for (int16_t randomOrder : {0, 1}) {
         SCOPED_TRACE(testing::Message() << "random order " << randomOrder);
         game.settings.randomClueOrder = randomOrder;
-        ASSERT_EQ(open(buildPuzzleFile(spec)), 0);
+        ASSERT_EQ(open(buildPuzzleFile(contents)), 0);
         seedRandom(7);
         bool reordered = false;
         for (int n = 0; n < 30; ++n) {
@@ -429,9 +429,9 @@ TEST_F(ReaderTest, BadOffsetsGiveEmptyLinesOrTheBytesFound) {
 }
 
 TEST_F(ReaderTest, TruncationAtEveryOffsetFailsCleanly) {
-    PuzzleFileSpec spec;
-    spec.puzzles.push_back(plainPuzzle({"AB", "C", "", "DEF", "", "", "G", "", "", "HI", "", "", "JK", "LM", "N"}));
-    const std::vector<uint8_t> whole = buildPuzzleFile(spec);
+    PuzzleFileContents contents;
+    contents.puzzles.push_back(plainPuzzle({"AB", "C", "", "DEF", "", "", "G", "", "", "HI", "", "", "JK", "LM", "N"}));
+    const std::vector<uint8_t> whole = buildPuzzleFile(contents);
     ASSERT_EQ(open(whole), 0);
     ASSERT_EQ(loadNextPuzzle(file), 0);
     std::vector<std::string> full;
