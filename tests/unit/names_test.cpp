@@ -1,0 +1,185 @@
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "helpers.h"
+#include "screens/names.h"
+
+namespace {
+
+constexpr int F1 = 59;
+constexpr int CursorUp = 72;
+
+// Statistics that no fresh record has, to see which records were reset.
+PlayerStats usedStats() {
+    PlayerStats s;
+    s.plays = 3;
+    s.clues = 4;
+    s.mostMisses = 7;
+    s.leastMisses = 2;
+    s.misses = 1;
+    s.winnings = 20;
+    s.bankedWinnings = 10;
+    return s;
+}
+
+bool sameStats(const PlayerStats& a, const PlayerStats& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+class NamesTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        for (auto& s : game.playerStats) s = usedStats();
+    }
+};
+
+TEST_F(NamesTest, NamesFromTheKeysTyped) {
+    struct Case {
+        const char* what;
+        std::function<void(HeadlessBackend&)> script;
+        std::string name;  // of player 1
+    } cases[] = {
+        {"Enter", [](HeadlessBackend& b) { b.key(13); }, "Player1"},
+        {"Bob", [](HeadlessBackend& b) { b.type("Bob\r"); }, "Bob"},
+        {"a letter taken back", [](HeadlessBackend& b) { b.type("x\b\r"); }, ""},
+        {"Backspace first", [](HeadlessBackend& b) { b.type("\b\b\bAl\r"); }, "Al"},
+        {"more Backspaces than letters", [](HeadlessBackend& b) { b.type("ab\b\b\b\bc\r"); }, "c"},
+        {"a correction", [](HeadlessBackend& b) { b.type("Bpb\b\bob\r"); }, "Bob"},
+        {"a click first", [](HeadlessBackend& b) { b.click(50, 10, 1); }, "Player1"},
+        {"F1 first", [](HeadlessBackend& b) { b.extendedKey(F1); }, "Player1"},
+        {"cursor key first", [](HeadlessBackend& b) { b.extendedKey(CursorUp); }, "Player1"},
+        {"F1 inside", [](HeadlessBackend& b) { b.type("Bo").extendedKey(F1).type("b\r"); }, "Bob"},
+        {"cursor key inside", [](HeadlessBackend& b) { b.type("A").extendedKey(CursorUp).type("\r"); }, "A"},
+        {"a blank first", [](HeadlessBackend& b) { b.type(" Al\r"); }, " Al"},
+        {"Escape inside", [](HeadlessBackend& b) { b.type("A\x1b\r"); }, "A\x1b"},
+        {"twenty characters", [](HeadlessBackend& b) { b.type("ABCDEFGHIJKLMNOPQRST"); },
+         "ABCDEFGHIJKLMNOPQRST"},
+        {"nineteen, Enter", [](HeadlessBackend& b) { b.type("ABCDEFGHIJKLMNOPQRS\r"); },
+         "ABCDEFGHIJKLMNOPQRS"},
+        {"nineteen, Backspace, two more", [](HeadlessBackend& b) { b.type("ABCDEFGHIJKLMNOPQRS\bXY"); },
+         "ABCDEFGHIJKLMNOPQRXY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetGameState();
+        game.settings.mouseEnabled = -1;
+        game.playerStats[0] = usedStats();
+        c.script(backend);
+        backend.key(13, 10);  // player 2 takes the default: nothing of player 1's keys is left over
+        enterPlayerNames(2);
+        EXPECT_EQ(std::string(game.playerName[0]), c.name);
+        EXPECT_EQ(std::string(game.playerName[1]), "Player2");
+        EXPECT_TRUE(sameStats(game.playerStats[0], freshStats()));
+        EXPECT_TRUE(backend.scriptEmpty());
+    }
+}
+
+TEST_F(NamesTest, TheTwentiethCharacterEndsTheEntryAndEnterGoesToTheNextPlayer) {
+    backend.type("ABCDEFGHIJKLMNOPQRST\rCy\r");
+    enterPlayerNames(3);
+    EXPECT_EQ(std::string(game.playerName[0]), "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_EQ(game.playerName[0][20], '\0');
+    EXPECT_EQ(std::string(game.playerName[1]), "Player2");
+    EXPECT_EQ(std::string(game.playerName[2]), "Cy");
+    EXPECT_EQ(rowText(2, 36, 21), "ABCDEFGHIJKLMNOPQRST ");
+}
+
+TEST_F(NamesTest, PlayersWithNamesAreSkippedAndTheirRowsStayEmpty) {
+    std::strcpy(game.playerName[0], "Ann");
+    std::strcpy(game.playerName[2], "Cy");
+    std::strcpy(game.playerName[3], " blank first");  // not set, but beyond the count
+    backend.type("Bo\r");
+    enterPlayerNames(3);
+    EXPECT_EQ(std::string(game.playerName[0]), "Ann");
+    EXPECT_EQ(std::string(game.playerName[1]), "Bo");
+    EXPECT_EQ(std::string(game.playerName[2]), "Cy");
+    EXPECT_EQ(std::string(game.playerName[3]), " blank first");
+    EXPECT_TRUE(sameStats(game.playerStats[0], usedStats()));
+    EXPECT_TRUE(sameStats(game.playerStats[1], freshStats()));
+    EXPECT_TRUE(sameStats(game.playerStats[2], usedStats()));
+    EXPECT_TRUE(sameStats(game.playerStats[3], usedStats()));
+    EXPECT_EQ(rowText(2, 2, 78), std::string(78, ' '));
+    EXPECT_EQ(rowText(3, 2, 40), "  Player #2 first name [Player2]: Bo    ");
+    EXPECT_EQ(rowText(4, 2, 78), std::string(78, ' '));
+    EXPECT_EQ(rowText(5, 2, 78), std::string(78, ' '));
+}
+
+TEST_F(NamesTest, NamesNotSetAreAskedForAgain) {
+    struct Case { const char* before; bool asked; } cases[] = {
+        {"", true}, {" Al", true}, {"\x1b" "A", true}, {"\xe9" "lan", true},
+        {"!", false}, {"Al", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        resetGameState();
+        std::strcpy(game.playerName[0], c.before);
+        if (c.asked) backend.key(13);
+        enterPlayerNames(1);
+        EXPECT_EQ(std::string(game.playerName[0]), c.asked ? "Player1" : c.before);
+        EXPECT_TRUE(backend.scriptEmpty());
+    }
+}
+
+TEST_F(NamesTest, DefaultNamesCarryThePlayerNumber) {
+    backend.type("\r\r\r\r");
+    enterPlayerNames(4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::string(game.playerName[i]), "Player" + std::to_string(i + 1));
+        EXPECT_EQ(rowText(i + 2, 4, 31),
+                  "Player #" + std::to_string(i + 1) + " first name [Player" + std::to_string(i + 1) + "]:");
+        EXPECT_TRUE(sameStats(game.playerStats[i], freshStats()));
+    }
+}
+
+TEST_F(NamesTest, ScreenHasTheTitleOnBrownAroundABlackEntryArea) {
+    backend.key(13);
+    enterPlayerNames(1);
+    EXPECT_EQ(rowText(1), std::string(17, ' ') + "Tavrin 2.0" + std::string(53, ' '));
+    EXPECT_EQ(attrAt(18, 1), 0x6F);
+    struct Spot { int column, row, attr; } spots[] = {
+        {1, 1, 0x6F}, {80, 1, 0x6F}, {1, 2, 0x6F}, {80, 2, 0x6F}, {1, 25, 0x6F}, {80, 25, 0x6F},
+        {40, 25, 0x6F}, {2, 2, 0x0F}, {79, 2, 0x0F}, {2, 24, 0x0F}, {79, 24, 0x0F}, {4, 2, 0x0F},
+    };
+    for (const Spot& s : spots) {
+        SCOPED_TRACE(testing::Message() << s.column << "," << s.row);
+        EXPECT_EQ(attrAt(s.column, s.row), s.attr);
+    }
+    presentScreen();
+    EXPECT_EQ(backend.cursorShape(), 0);
+}
+
+TEST_F(NamesTest, EchoShowsTypedGlyphsAndBackspaceMovesWithoutErasing) {
+    struct Case {
+        const char* what;
+        std::string keys;
+        std::string shown;  // screen row 2 from column 33
+    } cases[] = {
+        {"a name", "Bob\r", "]: Bob  "},
+        {"taken back", "abc\b\r", "]: abc  "},
+        {"typed over", "abc\b\bX\r", "]: aXc  "},
+        {"Backspace first", "\b\bZ\r", "]Z      "},
+        {"a control code", "A\x07\x1b\r", "]: A\x07\x1b  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetGameState();
+        backend.type(c.keys);
+        enterPlayerNames(1);
+        EXPECT_EQ(rowText(2, 33, 8), c.shown);
+        EXPECT_EQ(backend.bells(), 0);
+    }
+}
+
+TEST_F(NamesTest, TheCursorShowsWhileANameIsTyped) {
+    backend.key('A', 10).key(13);
+    enterPlayerNames(1);
+    EXPECT_EQ(backend.cursorShape(), 2);  // presented while waiting for the first key
+    presentScreen();
+    EXPECT_EQ(backend.cursorShape(), 0);
+}
+
+}  // namespace
