@@ -54,10 +54,7 @@ int chooseAnotherFile(int fetchResult) {
     while (fetchResult < 0) {
         if (game.fileUsable) showFailureBox(fetchResult);
         FileSearch search;
-        if (!findFirst("*.pzl", search)) {
-            activeBackend().printStdout("No puzzle files found in current directory \n");
-            endProgram(4);
-        }
+        if (!findFirst("*.pzl", search)) endNoPuzzleFiles();
         choosePuzzleFile(search, "*.pzl");
         if (search.name[0] == ' ') shutDown();
         // A choice was made: from here on a failure shows its box, so that a

@@ -41,6 +41,10 @@ const char* const UsageText =
     "Environment: TAVRINEL_SOUND (auto, speaker, pcm, bell, off), NO_COLOR,\n"
     "ESCDELAY, TERM.\n";
 
+#ifndef TAVRINEL_PUZZLE_DIR
+#define TAVRINEL_PUZZLE_DIR "/usr/share/tavrinel/puzzles"
+#endif
+
 namespace {
 
 constexpr const char* DefaultPattern = "*.pzl";
@@ -61,6 +65,12 @@ void copyName(char* destination, const char* source, size_t limit) {
 }
 
 }  // namespace
+
+void endNoPuzzleFiles() {
+    activeBackend().printStdout(NoFilesMessage);
+    activeBackend().printStderr("Bundled puzzles: " TAVRINEL_PUZZLE_DIR "\n");
+    endProgram(4);
+}
 
 void patternFromArguments(int argc, const char* const* argv, char pattern[13]) {
     std::strcpy(pattern, DefaultPattern);
@@ -138,7 +148,7 @@ void runProgram(int argc, const char* const* argv) {
     char puzzlePattern[13];
     patternFromArguments(argc, argv, puzzlePattern);
     FileSearch search;
-    if (!findFirst(puzzlePattern, search)) endWithMessage(NoFilesMessage, 4);
+    if (!findFirst(puzzlePattern, search)) endNoPuzzleFiles();
 
     std::string reason;
     if (!backend.open(reason)) {

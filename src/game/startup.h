@@ -10,6 +10,10 @@
 // the program with status 0.
 [[noreturn]] void shutDown();
 
+// Gives the terminal back, says that no puzzle file was found (and where the
+// installed puzzles are) and ends the program with status 4.
+[[noreturn]] void endNoPuzzleFiles();
+
 // The pieces of the command line, for the start-up and the tests.
 //
 // The pattern of the puzzle files: the first argument followed by ".pzl"

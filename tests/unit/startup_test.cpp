@@ -175,6 +175,9 @@ TEST_F(StartupInDirectoryTest, NoPuzzleFilesEndsWithStatusFourBeforeTheTerminalI
     std::filesystem::create_directory("dir.pzl");
     EXPECT_EQ(run({}), 4);
     EXPECT_EQ(backend.stdoutText(), "No puzzle files found in current directory \n");
+    const std::string& hint = backend.stderrText();
+    EXPECT_EQ(hint.rfind("Bundled puzzles: /", 0), 0u) << hint;
+    EXPECT_NE(hint.find("/tavrinel/puzzles\n"), std::string::npos) << hint;
     EXPECT_FALSE(backend.isOpen());
 }
 
