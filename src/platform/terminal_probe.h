@@ -1,0 +1,14 @@
+#pragma once
+// Whether the terminal named by TERM can run the full-screen game. Kept
+// apart from the backend because the terminfo header defines macros (bell,
+// lines, columns) that would clash with ordinary names there.
+
+enum class TerminalFitness {
+    Usable,
+    Unknown,             // no terminfo entry for it
+    NoCursorAddressing   // known, but it cannot place the cursor
+};
+
+// Reads the terminfo entry of `term` without writing anything to the
+// terminal or changing its modes.
+TerminalFitness probeTerminal(const char* term);

@@ -1,0 +1,143 @@
+#pragma once
+// How one text-screen cell is shown on a terminal: its colour pair and
+// attributes in each video mode, and the stand-in for its glyph where the
+// locale cannot show Unicode. Pure and free of curses, so that the terminal
+// backend only translates these answers into curses calls.
+
+#include <cstdint>
+
+// What the terminal offers for colour.
+enum class ColourScheme : uint8_t {
+    None,     // no colour (or NO_COLOR): attributes only
+    Eight,    // 8 colours, 64 pairs: a bright text colour is sent as bold
+    Sixteen   // 16 colours or more, 128 pairs: every text colour as itself
+};
+
+struct CellLook {
+    int pair = 0;  // curses colour pair; 0 is light grey on black
+    bool bold = false;
+    bool reverse = false;
+    bool blink = false;
+    bool operator==(const CellLook&) const = default;
+};
+
+// The terminal colour (0..15) of a text-mode colour: text mode counts blue
+// as 1 and red as 4, the terminal the other way round.
+constexpr int terminalColour(int textColour) {
+    int c = textColour & 15;
+    return (c & 8) | ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2);
+}
+
+constexpr int pairsNeeded(ColourScheme scheme) {
+    return scheme == ColourScheme::Sixteen ? 128 : scheme == ColourScheme::Eight ? 64 : 0;
+}
+
+// The pair number of text colour `text` on background 0..7. Pairs are
+// text * 8 + background, except that light grey on black, the colour of
+// pair 0, trades places with black on black.
+constexpr int pairFor(int text, int background) {
+    int pair = (text & 15) * 8 + (background & 7);
+    if (pair == 7 * 8) return 0;
+    if (pair == 0) return 7 * 8;
+    return pair;
+}
+
+struct PairColours {
+    int text = 7;        // terminal colour numbers, ready for init_pair
+    int background = 0;
+};
+
+// The terminal colours to give pair 1..pairsNeeded(scheme)-1.
+constexpr PairColours pairColours(int pair) {
+    int index = pair == 0 ? 7 * 8 : pair == 7 * 8 ? 0 : pair;
+    return {terminalColour(index / 8), terminalColour(index % 8)};
+}
+
+// The look of a cell with text-mode attribute `attribute` (bits 0-3 text
+// colour, 4-6 background, 7 blink).
+//
+// Video mode 3 on a colour terminal shows the colours. Modes 2 and 7, and any
+// mode without colour, show attributes only:
+// - text colours 9..15 (the bright ones) are bold; dark grey 8 is plain, as
+//   it is no brighter than light grey;
+// - the light backgrounds, those with a green component (green 2, cyan 3,
+//   brown 6, light grey 7), are reverse video; black, blue, red and magenta
+//   are not. So the grey bars, the cyan play area and the brown boxes stand
+//   apart from the dark ones, as their colours do.
+// Blink is blink in every mode.
+constexpr CellLook cellLook(uint8_t attribute, int videoMode, ColourScheme scheme) {
+    int text = attribute & 15;
+    int background = (attribute >> 4) & 7;
+    CellLook look;
+    look.blink = (attribute & 0x80) != 0;
+    if (videoMode == 2 || videoMode == 7 || scheme == ColourScheme::None) {
+        look.bold = text >= 9;
+        look.reverse = (background & 2) != 0;
+        return look;
+    }
+    if (scheme == ColourScheme::Eight) {
+        look.pair = pairFor(text & 7, background);
+        look.bold = (text & 8) != 0;
+    } else {
+        look.pair = pairFor(text, background);
+    }
+    return look;
+}
+
+// Where the locale is not UTF-8: the line-drawing character (the curses
+// alternate character set letter, 0 for none) and the ASCII stand-in of a
+// code page 437 byte. Double lines become single ones.
+struct GlyphStandIn {
+    char acs = 0;
+    char ascii = ' ';
+};
+
+constexpr GlyphStandIn glyphStandIn(uint8_t byte) {
+    // ASCII stand-ins for 0..31, then 127..255 (one character each).
+    constexpr char low[] = " oov***.#o#oodd*><|!PS-|^v><L-^v";
+    constexpr char high[] =
+        "^"                                   // 127
+        "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"    // 128..159
+        "aiounNao?--24!<>"                    // 160..175
+        "###|++++++|+++++++++-++++++++=++"    // 176..207
+        "+++++++++++#####"                    // 208..223
+        "aBGpSsutFOOd8fen=+><()/~o..vn2# ";   // 224..255
+    // Line-drawing letters for 176..223, 0 where there is none.
+    constexpr char boxes[] =
+        "aaaxuuukkuxkjjjk"  // 176..191
+        "mvwtqnttmlvwtqnv"  // 192..207
+        "vwwmmllnnjl00000"; // 208..223
+    static_assert(sizeof(low) == 32 + 1 && sizeof(high) == 129 + 1 && sizeof(boxes) == 48 + 1);
+    GlyphStandIn g;
+    if (byte >= 32 && byte < 127) {
+        g.ascii = static_cast<char>(byte);
+        return g;
+    }
+    if (byte < 32) {
+        g.ascii = low[byte];
+        switch (byte) {
+        case 4: g.acs = '`'; break;   // diamond
+        case 7: g.acs = '~'; break;   // bullet
+        case 16: case 26: g.acs = '+'; break;  // right arrow
+        case 17: case 27: g.acs = ','; break;  // left arrow
+        case 24: case 30: g.acs = '-'; break;  // up arrow
+        case 25: case 31: g.acs = '.'; break;  // down arrow
+        default: break;
+        }
+        return g;
+    }
+    g.ascii = high[byte - 127];
+    if (byte >= 176 && byte <= 223) g.acs = boxes[byte - 176];
+    switch (byte) {
+    case 156: g.acs = '}'; break;  // pound sign
+    case 227: g.acs = '{'; break;  // pi
+    case 241: g.acs = 'g'; break;  // plus-minus
+    case 242: g.acs = 'z'; break;  // greater or equal
+    case 243: g.acs = 'y'; break;  // less or equal
+    case 248: g.acs = 'f'; break;  // degree
+    case 249: case 250: g.acs = '~'; break;  // bullets
+    case 254: g.acs = '0'; break;  // square
+    default: break;
+    }
+    return g;
+}
