@@ -24,7 +24,7 @@ protected:
 
     // Opens the file; its description box takes the first key of the
     // script. Then plays it until the game ends.
-    int play(const PuzzleFileSpec& spec) {
+    int play(const PuzzleFileContents& spec) {
         file_ = openBytes(buildPuzzleFile(spec));
         EXPECT_EQ(openPuzzleFile(file_), 0);
         try {
@@ -39,8 +39,8 @@ protected:
     // The box at the end, and Escape.
     void endAtUsedUpBox() { backend.key(27); }
 
-    static PuzzleFileSpec onePuzzle(int allClues, std::initializer_list<std::string> items) {
-        PuzzleFileSpec spec;
+    static PuzzleFileContents onePuzzle(int allClues, std::initializer_list<std::string> items) {
+        PuzzleFileContents spec;
         spec.allClues = static_cast<uint8_t>(allClues);
         spec.puzzles.push_back(onePerItem(items));
         return spec;
@@ -162,7 +162,7 @@ TEST_F(GameLoopTest, CompletingAClueBanksForTheSolverAndWipesTheOthers) {
 }
 
 TEST_F(GameLoopTest, LeavingWithNextKeepsUnbankedMoneyAndTheStatistics) {
-    PuzzleFileSpec spec = onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"});
+    PuzzleFileContents spec = onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"});
     spec.puzzles.push_back(onePerItem({"KL", "MN", "OP", "QR", "ST"}));
     stats(0).winnings = 12;
     openingBox();

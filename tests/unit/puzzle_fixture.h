@@ -48,8 +48,6 @@ struct PuzzleFileContents {
     uint8_t allClues = 0;
     std::vector<PlainPuzzle> puzzles;  // records follow the table in this order
 };
-// The name the game-loop tests were written against.
-using PuzzleFileSpec = PuzzleFileContents;
 
 // A text line as stored: each capital enciphered for its position in the
 // line, every other byte as it stands.
