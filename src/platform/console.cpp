@@ -282,10 +282,10 @@ void presentScreen() {
     console.backend->present(console.screen, column, row, console.cursorShape);
 }
 
-void waitForInput(int timeoutMs) {
+void waitForInput(int timeoutMs, bool presses) {
     pump();
-    if (console.keyCount > 0 || console.buttons[0].count > 0 || console.buttons[1].count > 0)
-        return;
+    bool pressed = console.buttons[0].count > 0 || console.buttons[1].count > 0;
+    if (console.keyCount > 0 || (presses && pressed)) return;
     presentScreen();
     console.backend->waitInput(timeoutMs);
     pump();

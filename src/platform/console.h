@@ -118,10 +118,12 @@ int readKeyEcho();
 // Nonzero when readKey would not wait. Does not block.
 int keyWaiting();
 
-// Blocks until a key or a mouse press is waiting, or until timeoutMs have
-// passed (negative: no limit). Presents the screen first. This is the one
-// way the game's readers wait: they never spin.
-void waitForInput(int timeoutMs);
+// Blocks until a key (or, with presses set, a mouse press) is waiting, or
+// until timeoutMs have passed (negative: no limit). Presents the screen
+// first. This is the one way the game's readers wait: they never spin. A
+// reader that does not look at the mouse passes presses = false, so that a
+// click it leaves for a later reader does not end its every wait.
+void waitForInput(int timeoutMs, bool presses = true);
 
 // Milliseconds until the calendar clock's next whole second.
 int msUntilNextSecond();
