@@ -81,9 +81,7 @@ int readCommand() {
             continue;
         }
 
-        // Without the mouse the presses are still drained: a click left
-        // counted would end every wait at once.
-        refreshPresses();
+        if (withMouse) refreshPresses();
         if (withMouse && (game.leftPress.count > 0 || game.rightPress.count > 0)) {
             mouseHide();
             const PressRecord& press = game.leftPress.count > 0 ? game.leftPress : game.rightPress;
@@ -93,6 +91,8 @@ int readCommand() {
             continue;
         }
 
-        waitForInput(msUntilNextSecond() + WakeSlackMs);
+        // Without the mouse a click is left for the next reader that looks
+        // (the wheel does), and it does not end this wait.
+        waitForInput(msUntilNextSecond() + WakeSlackMs, withMouse);
     }
 }

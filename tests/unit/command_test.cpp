@@ -117,6 +117,9 @@ TEST_F(CommandTest, WithoutTheMouseClicksAreNotSeen) {
     EXPECT_EQ(readCommand(), 'q');
     // The wait still blocked while the clicks lay unread.
     EXPECT_LE(backend.waits(), 2 * 3 + 1);
+    // They are left for the next reader that looks at the mouse.
+    EXPECT_EQ(mousePressInfo(0).count, 1);
+    EXPECT_EQ(mousePressInfo(1).count, 1);
 }
 
 TEST_F(CommandTest, ThePointerIsHiddenAgainWhenAnInputIsTaken) {
