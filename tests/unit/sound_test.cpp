@@ -105,12 +105,14 @@ TEST(BellGate, RingsOnlyForTheFirstSignalToneOfAnEvent) {
     };
     const Case cases[] = {
         {"the very first tone rings, even at time 0", {on(0, true), off(250)}},
+        // Tones longer than the ring interval, so that only the event rule decides.
         {"a sequence without gaps rings once",
-         {on(1000, true), off(1125), on(1125, false), off(1250), on(1250, false), off(1350)}},
+         {on(1000, true), off(1600), on(1600, false), off(2200), on(2200, false), off(2800)}},
         {"a gap of exactly the event gap still continues the event",
-         {on(1000, true), off(1050), on(1150, false), off(1200)}},
+         {on(1000, true), off(1600), on(1700, false), off(1800)}},
         {"a gap just longer than the event gap starts a new event",
          {on(1000, true), off(1500), on(1601, true), off(1650)}},
+        {"a tone started while one sounds continues its event", {on(1000, true), on(1600, false), off(1700)}},
         {"wheel ticks never ring", {on(1000, false, K::Tick), off(1020), on(1120, false, K::Tick), off(1140)}},
         {"a tone right after the ticks continues their event",
          {on(1000, false, K::Tick), off(1020), on(1050, false), off(1350)}},
@@ -191,6 +193,21 @@ TEST(SquareWave, FadesInAndOutWithoutAJump) {
     }
     for (int i = ramp - 1; i < 3 * ramp; ++i) EXPECT_EQ(out[static_cast<size_t>(i)], 0) << "sample " << i;
     EXPECT_TRUE(wave.silent());
+
+    // A tone after silence starts afresh, exactly like the first one.
+    wave.setTone(250);
+    EXPECT_EQ(renderFrames(wave, 2 * ramp), in);
+}
+
+TEST(SquareWave, EachToneAfterSilenceStartsAtTheBeginningOfAPeriod) {
+    SquareWave wave(8000, 1, 1000);  // 1000 Hz: four samples high, four low
+    wave.setTone(1000);
+    EXPECT_EQ(renderFrames(wave, 3), (std::vector<int16_t>{1000, 1000, 1000}));
+    wave.setTone(0);
+    EXPECT_EQ(renderFrames(wave, 2), (std::vector<int16_t>{0, 0}));
+    wave.setTone(1000);
+    EXPECT_EQ(renderFrames(wave, 8),
+              (std::vector<int16_t>{1000, 1000, 1000, 1000, -1000, -1000, -1000, -1000}));
 }
 
 TEST(SquareWave, BlocksOfAnySizeGiveTheSameSamples) {
