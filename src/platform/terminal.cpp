@@ -90,6 +90,27 @@ void prepareCrashReset() {
     appendReset(tigetstr("rmcup"));
 }
 
+// Curses switches an xterm-style mouse on and off with one sequence that
+// names several modes ("1006;1000"); some terminals act on the first mode
+// only. Naming each mode in a sequence of its own works everywhere.
+void enableMouseModesOneByOne(bool on) {
+    const char* reports = tigetstr("kmous");
+    if (reports == nullptr || reports == reinterpret_cast<const char*>(-1) ||
+        std::strncmp(reports, "\033[", 2) != 0)
+        return;  // not reported through escape sequences (a console mouse daemon)
+    const char* modes = tigetstr("XM");
+    bool sgr = std::strcmp(reports, "\033[<") == 0 ||
+               (modes != nullptr && modes != reinterpret_cast<const char*>(-1) &&
+                std::strstr(modes, "1006") != nullptr);
+    if (on) {
+        putp("\033[?1000h");
+        if (sgr) putp("\033[?1006h");
+    } else {
+        if (sgr) putp("\033[?1006l");
+        putp("\033[?1000l");
+    }
+}
+
 // True while curses owns the terminal; the bell may be rung only then.
 bool cursesActive = false;
 
@@ -232,6 +253,7 @@ bool TerminalBackend::open(std::string& reason) {
                                 nullptr);
     mouseinterval(0);
     mouse_ = granted != 0;
+    if (mouse_) enableMouseModesOneByOne(true);
     setUpColours();
     videoMode_ = initialVideoMode();
 
@@ -297,6 +319,7 @@ void TerminalBackend::close() {
         tone_->stop();
         tone_.reset();
     }
+    if (mouse_) enableMouseModesOneByOne(false);
     mousemask(0, nullptr);
     setCursorVisibility(1);
     endwin();
