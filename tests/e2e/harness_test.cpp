@@ -210,6 +210,27 @@ TEST(PtyHarness, TracksTheModesAProgramSets) {
     EXPECT_EQ(t.mouseMode(), VTERM_PROP_MOUSE_NONE);
 }
 
+TEST(PtyHarness, SplitsPrivateModeSequencesForLibvterm) {
+    struct Case {
+        std::vector<std::string> chunks;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"a\x1b[?1006;1000hb"}, "a\x1b[?1006h\x1b[?1000hb"},
+        {{"x\x1b[?10", "06;1000l"}, "x\x1b[?1006l\x1b[?1000l"},
+        {{"\x1b", "[", "?25l"}, "\x1b[?25l"},
+        {{"\x1b[?1049h\x1b[1;2H\x1b(B"}, "\x1b[?1049h\x1b[1;2H\x1b(B"},
+        {{"\x1b[?1;2$p", "z"}, "\x1b[?1;2$pz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(printable(c.expected));
+        std::string heldBack, out;
+        for (const std::string& chunk : c.chunks) out += splitPrivateModes(heldBack, chunk);
+        EXPECT_EQ(printable(out), printable(c.expected));
+        EXPECT_EQ(heldBack, "");
+    }
+}
+
 TEST(PtyHarness, AWaitThatRunsOutFailsWithTheScreen) {
     PtyTerminal t(shell("printf 'on screen'; sleep 5"));
     ::testing::AssertionResult result = t.waitForText("never shown", 300);

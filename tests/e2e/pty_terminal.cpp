@@ -42,6 +42,45 @@ std::string rtrim(std::string s) {
 
 }  // namespace
 
+std::string splitPrivateModes(std::string& heldBack, std::string_view bytes) {
+    std::string in = heldBack + std::string(bytes);
+    heldBack.clear();
+    std::string out;
+    size_t i = 0;
+    while (i < in.size()) {
+        if (in[i] != '\x1b') {
+            out += in[i++];
+            continue;
+        }
+        // ESC [ ? digits and semicolons, then h or l.
+        size_t j = i + 1;
+        if (j < in.size() && in[j] == '[') ++j;
+        if (j == i + 2 && j < in.size() && in[j] == '?') ++j;
+        bool prefix = j == i + 3;
+        while (prefix && j < in.size() && ((in[j] >= '0' && in[j] <= '9') || in[j] == ';')) ++j;
+        if (j >= in.size() && (prefix || j - i < 3)) {
+            heldBack = in.substr(i);  // may still become such a sequence
+            break;
+        }
+        if (!prefix || (in[j] != 'h' && in[j] != 'l')) {
+            out += in[i++];
+            continue;
+        }
+        std::string_view modes(in.data() + i + 3, j - (i + 3));
+        size_t start = 0;
+        while (start <= modes.size()) {
+            size_t end = modes.find(';', start);
+            if (end == std::string_view::npos) end = modes.size();
+            out += "\x1b[?";
+            out += modes.substr(start, end - start);
+            out += in[j];
+            start = end + 1;
+        }
+        i = j + 1;
+    }
+    return out;
+}
+
 std::string printable(std::string_view bytes) {
     std::string out;
     for (unsigned char c : bytes) {
@@ -121,8 +160,7 @@ void PtyTerminal::readAvailable() {
         ssize_t n = read(master_, buffer, sizeof buffer);
         if (n > 0) {
             output_.append(buffer, static_cast<size_t>(n));
-            vterm_input_write(vt_, buffer, static_cast<size_t>(n));
-            flushAnswers();
+            feed(buffer, static_cast<size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -130,6 +168,12 @@ void PtyTerminal::readAvailable() {
         eof_ = true;  // EIO: every holder of the terminal side has closed it
         return;
     }
+}
+
+void PtyTerminal::feed(const char* bytes, size_t length) {
+    std::string split = splitPrivateModes(heldBack_, std::string_view(bytes, length));
+    vterm_input_write(vt_, split.data(), split.size());
+    flushAnswers();
 }
 
 bool PtyTerminal::pump(int timeoutMs) {

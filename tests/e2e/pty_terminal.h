@@ -106,6 +106,7 @@ public:
 private:
     static int onSetTermProp(VTermProp prop, VTermValue* val, void* user);
     void readAvailable();
+    void feed(const char* bytes, size_t length);
     void flushAnswers();
     void writeAll(const char* bytes, size_t length);
     TermColour colour(VTermColor c, bool foreground) const;
@@ -118,6 +119,7 @@ private:
     VTermScreenCallbacks callbacks_{};
     std::optional<ExitStatus> status_;
     std::string output_;
+    std::string heldBack_;  // an unfinished private mode sequence
     termios initialTermios_{};
     int columns_ = 80;
     int rows_ = 25;
@@ -125,6 +127,12 @@ private:
     int mouseMode_ = 0;
     bool cursorVisible_ = true;
 };
+
+// Rewrites each private mode sequence with several modes ("\e[?1006;1000h")
+// as one sequence per mode, which libvterm needs: it acts on the first mode
+// only. An unfinished sequence at the end of `bytes` is moved to `heldBack`
+// (which is taken first) to wait for the rest.
+std::string splitPrivateModes(std::string& heldBack, std::string_view bytes);
 
 // "\x1b[?1049h" shown readably: ESC as "\e", other control bytes as \xNN.
 std::string printable(std::string_view bytes);

@@ -1,0 +1,97 @@
+// With a puzzle file there the game takes the terminal over, and every way
+// it can end gives the terminal back as it was found.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "game_fixture.h"
+
+namespace {
+
+const char* const OptionsPrompt = "Enter 1st character to change, ENTER to continue";
+
+// The line discipline a program must put back: what it changes to read
+// single keys and what a crash would leave behind.
+::testing::AssertionResult sameLineDiscipline(const termios& found, const termios& now) {
+    struct Flag {
+        const char* name;
+        tcflag_t termios::*field;
+        tcflag_t bits;
+    };
+    const Flag flags[] = {
+        {"ICANON", &termios::c_lflag, ICANON}, {"ECHO", &termios::c_lflag, ECHO},
+        {"ISIG", &termios::c_lflag, ISIG},     {"IEXTEN", &termios::c_lflag, IEXTEN},
+        {"IXON", &termios::c_iflag, IXON},     {"ICRNL", &termios::c_iflag, ICRNL},
+        {"OPOST", &termios::c_oflag, OPOST},   {"ONLCR", &termios::c_oflag, ONLCR},
+    };
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    bool same = true;
+    std::string changed;
+    for (const Flag& f : flags) {
+        if ((found.*f.field & f.bits) != (now.*f.field & f.bits)) {
+            same = false;
+            changed += std::string(" ") + f.name + ((now.*f.field & f.bits) ? " on" : " off");
+        }
+    }
+    if (same) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the terminal was left with" << changed;
+}
+
+class Takeover : public GameTest {
+protected:
+    // Starts the game and waits until its first screen is up.
+    void startAndWaitForOptions() {
+        start();
+        ASSERT_TRUE(waitForText(OptionsPrompt));
+        EXPECT_TRUE(term().altScreen());
+        EXPECT_FALSE(term().cursorVisible());
+        EXPECT_NE(term().mouseMode(), VTERM_PROP_MOUSE_NONE);
+    }
+
+    void expectTerminalGivenBack() {
+        EXPECT_FALSE(term().altScreen()) << term().dump();
+        EXPECT_EQ(term().mouseMode(), VTERM_PROP_MOUSE_NONE);
+        EXPECT_TRUE(term().cursorVisible());
+        EXPECT_TRUE(sameLineDiscipline(term().initialTermios(), term().currentTermios()));
+        // Nothing the game drew stays on the screen the shell gets back.
+        EXPECT_FALSE(term().screenContains(OptionsPrompt)) << term().dump();
+    }
+};
+
+}  // namespace
+
+TEST_F(Takeover, EveryEndingGivesTheTerminalBack) {
+    struct Case {
+        const char* what;
+        std::function<void(PtyTerminal&)> end;
+        enum { ByExit, BySignal, Either } how;
+        int status;  // as the shell reports it
+    };
+    const Case cases[] = {
+        {"Escape on the options screen", [](PtyTerminal& t) { t.key(VTERM_KEY_ESCAPE); }, Case::ByExit, 0},
+        {"SIGTERM", [](PtyTerminal& t) { t.signal(SIGTERM); }, Case::Either, 143},
+        {"SIGHUP", [](PtyTerminal& t) { t.signal(SIGHUP); }, Case::Either, 129},
+        {"Ctrl+C", [](PtyTerminal& t) { t.unichar('c', VTERM_MOD_CTRL); }, Case::Either, 130},
+        {"a crash (SIGSEGV)", [](PtyTerminal& t) { t.signal(SIGSEGV); }, Case::BySignal, 139},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAndWaitForOptions();
+        c.end(term());
+        std::optional<ExitStatus> status = waitForExit();
+        ASSERT_TRUE(status.has_value()) << term().dump();
+        EXPECT_EQ(status->shellStatus(), c.status) << status->describe();
+        if (c.how != Case::Either) {
+            EXPECT_EQ(status->exited, c.how == Case::ByExit) << status->describe();
+        }
+        expectTerminalGivenBack();
+    }
+}
+
+TEST_F(Takeover, ClosingTheTerminalEndsTheGame) {
+    startAndWaitForOptions();
+    term().hangUp();
+    std::optional<ExitStatus> status = waitForExit();
+    ASSERT_TRUE(status.has_value()) << "the game kept running without its terminal";
+    EXPECT_EQ(status->shellStatus(), 129) << status->describe();
+}
