@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "puzzlefile/reader.h"
 #include "pzl/checks.h"
 #include "pzl/cp437text.h"
 #include "pzl/pzlfile.h"
@@ -115,6 +116,31 @@ TEST(PzlRoundTrip, ExampleBuildsDumpsAndBuildsAgainToTheSameBytes) {
     EXPECT_TRUE(none.empty()) << describe(none);
     EXPECT_EQ(allLines(fromFile), allLines(fromSource));
     EXPECT_EQ(fromFile.allClues, fromSource.allClues);
+}
+
+// The game's own line reader agrees with the tool on every line it builds.
+TEST(PzlBuild, TheGameReadsBackEveryLine) {
+    Diagnostics none;
+    const PuzzleBook book = parseSource(readText(TAVRINEL_PZL_EXAMPLE), none);
+    ASSERT_TRUE(none.empty()) << describe(none);
+    const Bytes built = buildPuzzleFile(book);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(built.data(), 1, built.size(), file), built.size());
+    for (size_t k = 0; k < book.puzzles.size(); ++k) {
+        const long offset = built[214 + 4 * k] | built[215 + 4 * k] << 8;
+        ASSERT_EQ(std::fseek(file, offset, SEEK_SET), 0);
+        for (const auto& item : book.puzzles[k].items) {
+            for (const TextLine& line : item) {
+                SCOPED_TRACE(line.text);
+                uint8_t stored[80];
+                readPuzzleLine(stored, file, PuzzleFormatByte);
+                const std::string expected = line.text + std::string(" \0", 2);
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored), expected.size()), expected);
+            }
+        }
+    }
+    std::fclose(file);
 }
 
 TEST(PzlRoundTrip, LongestLinesComeBackWhole) {
