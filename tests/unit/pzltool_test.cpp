@@ -528,6 +528,8 @@ TEST_F(PzlToolRun, ExitStatuses) {
         for (const std::string& arg : c.args) joined += arg + " ";
         SCOPED_TRACE(joined);
         EXPECT_EQ(run(c.args), c.status);
+        const bool help = !c.args.empty() && c.args.back() == "--help";
+        EXPECT_EQ(out.str().rfind("Usage: tavrinel-pzl", 0) == 0, help) << out.str();
         if (*c.stderrPart == '\0')
             EXPECT_EQ(err.str(), "");
         else
