@@ -1,5 +1,6 @@
 #include "game_fixture.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -37,4 +38,30 @@ int GameTest::attrAt(int column, int row) const {
     int bg = c.bg.isDefault ? 0 : gameColourOfIndex(c.bg.index);
     if (fg < 0 || bg < 0 || bg > 7) return -1;
     return fg | (bg << 4) | (c.blink ? 0x80 : 0);
+}
+
+::testing::AssertionResult GameTest::showsCells(const std::vector<CellExpectation>& expected) const {
+    std::string differences;
+    for (const CellExpectation& e : expected) {
+        int length = 0;
+        for (size_t i = 0; i < e.text.size(); ++i)
+            if ((static_cast<unsigned char>(e.text[i]) & 0xC0) != 0x80) ++length;  // count UTF-8 characters
+        std::string shown = term_->text(e.column, e.row, length);
+        int attr = attrAt(e.column, e.row);
+        if (shown != e.text || (e.attr >= 0 && attr != e.attr)) {
+            char line[160];
+            std::snprintf(line, sizeof line, "  (%d,%d): \"%s\" attr 0x%02X, expected \"%s\" attr 0x%02X\n", e.column,
+                          e.row, shown.c_str(), attr & 0xFF, e.text.c_str(), e.attr & 0xFF);
+            differences += line;
+        }
+    }
+    if (differences.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the screen differs:\n" << differences;
+}
+
+::testing::AssertionResult GameTest::waitForCells(const std::vector<CellExpectation>& expected, int deadlineMs) {
+    ::testing::AssertionResult waited =
+        term_->waitFor([&] { return static_cast<bool>(showsCells(expected)); }, "the expected cells", deadlineMs);
+    if (waited) return waited;
+    return ::testing::AssertionFailure() << showsCells(expected).message() << waited.message();
 }

@@ -24,6 +24,15 @@ inline FileList sampleFiles() { return {{"sample.pzl", samplePuzzleFile()}}; }
 // under its own name.
 FileList bundledPuzzle(const std::string& name);
 
+// What one place of the screen should show: the text from (column, row)
+// on, and the game attribute of its first cell (-1: any).
+struct CellExpectation {
+    int column;
+    int row;
+    std::string text;
+    int attr = -1;
+};
+
 class GameTest : public ::testing::Test {
 protected:
     // Writes `files` into the scratch directory and starts the game there.
@@ -53,6 +62,13 @@ protected:
     // << 4, blink << 7); a default colour counts as light grey on black.
     // -1 when a colour is not one of the sixteen.
     int attrAt(int column, int row) const;
+
+    // Whether the screen shows all of `expected` now; the failure names
+    // every place that differs.
+    ::testing::AssertionResult showsCells(const std::vector<CellExpectation>& expected) const;
+    // Takes in output until the screen shows all of `expected`.
+    ::testing::AssertionResult waitForCells(const std::vector<CellExpectation>& expected,
+                                            int deadlineMs = DefaultDeadlineMs);
 
     ScratchDir dir;
     std::unique_ptr<PtyTerminal> term_;
