@@ -175,6 +175,7 @@ private:
     bool utf8_ = true;
     bool mouse_ = false;
     ColourScheme scheme_ = ColourScheme::None;
+    int pairOffset_ = 0;  // added to every pair number (1: pair 0 is the default)
     int videoMode_ = 3;
     bool direct_ = true;
     KeyDecoder decoder_;
@@ -274,7 +275,6 @@ void TerminalBackend::setUpColours() {
     scheme_ = ColourScheme::None;
     if (noColorRequested() || !has_colors()) return;
     start_color();
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     if (COLORS >= 16 && COLOR_PAIRS >= pairsNeeded(ColourScheme::Sixteen)) {
         scheme_ = ColourScheme::Sixteen;
     } else if (COLORS >= 8 && COLOR_PAIRS >= pairsNeeded(ColourScheme::Eight)) {
@@ -282,9 +282,18 @@ void TerminalBackend::setUpColours() {
     } else {
         return;
     }
-    for (int pair = 1; pair < pairsNeeded(scheme_); ++pair) {
+    // Curses puts the terminal back to pair 0 after every update. Where
+    // there is room, every cell gets a pair of its own from 1 on and pair 0
+    // stays the terminal's default colours, so that this reset costs a few
+    // bytes instead of setting light grey on black anew each time.
+    pairOffset_ = COLOR_PAIRS > pairsNeeded(scheme_) ? 1 : 0;
+    if (pairOffset_ == 1)
+        use_default_colors();
+    else
+        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    for (int pair = 1 - pairOffset_; pair < pairsNeeded(scheme_); ++pair) {
         PairColours colours = pairColours(pair);
-        init_pair(static_cast<short>(pair), static_cast<short>(colours.text),
+        init_pair(static_cast<short>(pair + pairOffset_), static_cast<short>(colours.text),
                   static_cast<short>(colours.background));
     }
 }
@@ -426,13 +435,13 @@ void TerminalBackend::putCell(int row, int column, const Cell& cell) {
     if (utf8_) {
         wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode[cell.ch]), L'\0'};
         cchar_t glyph;
-        setcchar(&glyph, text, attributes, static_cast<short>(look.pair), nullptr);
+        setcchar(&glyph, text, attributes, static_cast<short>(look.pair + pairOffset_), nullptr);
         mvwadd_wch(stdscr, row, column, &glyph);
     } else {
         GlyphStandIn standIn = glyphStandIn(cell.ch);
         chtype glyph = standIn.acs ? NCURSES_ACS(standIn.acs)
                                    : static_cast<chtype>(static_cast<unsigned char>(standIn.ascii));
-        mvwaddch(stdscr, row, column, glyph | attributes | COLOR_PAIR(look.pair));
+        mvwaddch(stdscr, row, column, glyph | attributes | COLOR_PAIR(look.pair + pairOffset_));
     }
 }
 
@@ -475,7 +484,10 @@ void TerminalBackend::present(const Screen& screen, int cursorColumn, int cursor
     if (!anyCell && !cursorChanged) return;  // nothing to send, not even a flush
 
     setCursorVisibility(visibility);
-    wmove(stdscr, cursorRow - 1, cursorColumn - 1);
+    // A hidden cursor may stay wherever the last cell left it: moving it
+    // back would cost bytes on every update for nothing to see.
+    leaveok(stdscr, visibility == 0 ? TRUE : FALSE);
+    if (visibility != 0) wmove(stdscr, cursorRow - 1, cursorColumn - 1);
     wnoutrefresh(stdscr);
     doupdate();
     last_ = screen;
