@@ -21,3 +21,7 @@ public:
 // a tone started before they are open sounds as soon as one is. Destroying
 // the output stops any tone that still sounds.
 std::unique_ptr<ToneOutput> makeToneOutput(void (*ringBell)());
+
+// Stops the PC speaker, if one is in use, from a signal handler: only
+// async-signal-safe calls. A crash must not leave a tone sounding.
+void silenceSpeakerFromSignal();

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,21 @@ int openToneDevice(const std::string& path) {
     return -1;
 }
 
+// The device a crash must silence: a speaker left sounding would go on
+// after the program has died. Lock-free, so the crash handler may read it.
+enum SpeakerKind : int { NoSpeaker, InputDevice, ConsoleIoctl };
+std::atomic<int> soundingFd{-1};
+std::atomic<int> soundingKind{NoSpeaker};
+
 // The speaker's input device takes the pitch in Hz as the event value; 0 stops.
 class SpeakerDeviceTone final : public ToneOutput {
 public:
-    explicit SpeakerDeviceTone(int fd) : fd_(fd) {}
+    explicit SpeakerDeviceTone(int fd) : fd_(fd) {
+        soundingKind = InputDevice;
+        soundingFd = fd;
+    }
     ~SpeakerDeviceTone() override {
+        soundingFd = -1;
         send(0);
         close(fd_);
     }
@@ -64,8 +75,12 @@ private:
 // 0 stops. Below 19 Hz the divisor no longer fits the timer: silence.
 class ConsoleTone final : public ToneOutput {
 public:
-    explicit ConsoleTone(int fd) : fd_(fd) {}
+    explicit ConsoleTone(int fd) : fd_(fd) {
+        soundingKind = ConsoleIoctl;
+        soundingFd = fd;
+    }
     ~ConsoleTone() override {
+        soundingFd = -1;
         stop();
         close(fd_);
     }
@@ -120,4 +135,18 @@ std::unique_ptr<ToneOutput> openConsoleTone() {
         close(fd);
     }
     return nullptr;
+}
+
+void silenceSpeakerFromSignal() {
+    const int fd = soundingFd.load();
+    if (fd < 0) return;
+    if (soundingKind.load() == InputDevice) {
+        input_event event{};
+        event.type = EV_SND;
+        event.code = SND_TONE;
+        event.value = 0;
+        [[maybe_unused]] const ssize_t written = write(fd, &event, sizeof event);
+    } else {
+        ioctl(fd, KIOCSOUND, 0UL);
+    }
 }

@@ -51,6 +51,7 @@ volatile sig_atomic_t crashTermiosSaved = 0;
 extern "C" void onTerminationSignal(int signalNumber) { terminationSignal = signalNumber; }
 
 extern "C" void onCrashSignal(int signalNumber) {
+    silenceSpeakerFromSignal();
     if (crashResetLength > 0) {
         ssize_t written = write(STDOUT_FILENO, crashReset, crashResetLength);
         (void)written;
