@@ -69,20 +69,36 @@ int commandForClick(int column, int row) {
 int readCommand() {
     const int64_t start = currentTime();
     const bool withMouse = game.settings.mouseEnabled != 0;
-    if (withMouse) mouseShow();
+    if (!withMouse) {
+        // Keyboard only: a key already typed is taken before the seconds
+        // are looked at.
+        for (;;) {
+            if (keyWaiting()) {
+                int code = takeKey();
+                if (code != 0) return code;
+                continue;
+            }
+            if (limitPassed(showElapsed(start))) return CmdTimeout;
+            // A click is left for the next reader that looks (the wheel
+            // does); it does not end this wait.
+            waitForInput(msUntilNextSecond() + WakeSlackMs, false);
+        }
+    }
+
+    mouseShow();
     for (;;) {
         if (limitPassed(showElapsed(start))) return CmdTimeout;
 
         if (keyWaiting()) {
-            if (withMouse) mouseHide();
+            mouseHide();
             int code = takeKey();
             if (code != 0) return code;
-            if (withMouse) mouseShow();
+            mouseShow();
             continue;
         }
 
-        if (withMouse) refreshPresses();
-        if (withMouse && (game.leftPress.count > 0 || game.rightPress.count > 0)) {
+        refreshPresses();
+        if (game.leftPress.count > 0 || game.rightPress.count > 0) {
             mouseHide();
             const PressRecord& press = game.leftPress.count > 0 ? game.leftPress : game.rightPress;
             int code = commandForClick(press.column, press.row);
@@ -91,8 +107,6 @@ int readCommand() {
             continue;
         }
 
-        // Without the mouse a click is left for the next reader that looks
-        // (the wheel does), and it does not end this wait.
-        waitForInput(msUntilNextSecond() + WakeSlackMs, withMouse);
+        waitForInput(msUntilNextSecond() + WakeSlackMs);
     }
 }

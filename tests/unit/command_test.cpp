@@ -122,6 +122,15 @@ TEST_F(CommandTest, WithoutTheMouseClicksAreNotSeen) {
     EXPECT_EQ(mousePressInfo(1).count, 1);
 }
 
+TEST_F(CommandTest, WithoutTheMouseAKeyTypedAheadComesBeforeTheSeconds) {
+    useMouse(false);
+    game.lastElapsedShown = 5;
+    backend.key('q');
+    EXPECT_EQ(readCommand(), 'q');
+    EXPECT_EQ(game.lastElapsedShown, 5);  // nothing drawn, the old value kept
+    EXPECT_EQ(rowText(1, 75, 4), "    ");
+}
+
 TEST_F(CommandTest, ThePointerIsHiddenAgainWhenAnInputIsTaken) {
     useMouse(true);
     int before = mousePointerLevel();
@@ -140,12 +149,14 @@ TEST_F(CommandTest, TheLevelsTimeLimitEndsTheWaitWhenTheDisplayPassesIt) {
         int idleMs;           // before a key arrives
         int expected;
     } cases[] = {
-        {1, 0, 0, 60999, 'x'},      {1, 0, 0, 61000, CmdTimeout},
-        {0, 1, 0, 30999, 'x'},      {0, 1, 0, 31000, CmdTimeout},
-        {1, 1, 0, 30999, 'x'},      {1, 1, 0, 31000, CmdTimeout},
+        // A key that comes within the few milliseconds the wait sleeps past
+        // the turn of the second is a race either way; beyond them it is not.
+        {1, 0, 0, 60999, 'x'},      {1, 0, 0, 61020, CmdTimeout},
+        {0, 1, 0, 30999, 'x'},      {0, 1, 0, 31020, CmdTimeout},
+        {1, 1, 0, 30999, 'x'},      {1, 1, 0, 31020, CmdTimeout},
         // The first second lasts only as long as the calendar second has left.
-        {1, 0, 500, 60499, 'x'},    {1, 0, 500, 60500, CmdTimeout},
-        {0, 1, 999, 30001, CmdTimeout},
+        {1, 0, 500, 60499, 'x'},    {1, 0, 500, 60520, CmdTimeout},
+        {0, 1, 999, 30021, CmdTimeout},
         {0, 0, 0, 500000, 'x'},
     };
     for (bool mouse : {false, true}) {
