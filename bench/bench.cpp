@@ -1,0 +1,365 @@
+// Measures the game on a pseudo-terminal of 80x25 beside a minimal curses
+// program that does the least a waiting full-screen program can do: the
+// start-up to the first game screen, the wait at a guess (CPU, wake-ups,
+// output), the reply to each guess beside the fewest bytes that could carry
+// it, and the peak memory. Prints medians over several runs with the budget
+// of each figure; it judges nothing and always plays the same script.
+//
+// Usage: tavrinel_bench [--runs N] [--wait SECONDS]
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cell_cost.h"
+#include "proc_stats.h"
+#include "pty_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int StepDeadlineMs = 5000;
+constexpr int ScreenQuietMs = 100;  // the first screen has settled
+constexpr int ReplyQuietMs = 50;    // a key's reply is over
+constexpr int KeyPhaseMs = 250;     // keys go this far into a calendar second
+constexpr const char* Guesses = "etaoinshrd";
+
+struct Options {
+    int runs = 5;
+    int waitSeconds = 10;
+};
+
+struct KeyFigures {
+    double bytes = 0;
+    double replyMs = 0;
+    double fewest = 0;
+    double changedCells = 0;
+};
+
+struct RunFigures {
+    // Start-up: when each step showed (ms from the start), game only.
+    double nameEntryMs = 0, chooserMs = 0, descriptionMs = 0;
+    double startMs = 0;           // start to the first game screen settled
+    double firstScreenBytes = 0;  // game: from the key closing the box
+    double startBytes = 0;        // everything from the start
+    // The wait at a guess.
+    double waitCpuMs = 0;
+    double waitWakeUps = 0;
+    double waitBytes = 0;
+    std::vector<KeyFigures> keys;
+    double peakKb = 0;
+};
+
+struct SessionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+double median(std::vector<double> values) {
+    if (values.empty()) return NAN;
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double medianOf(const std::vector<RunFigures>& runs, const std::function<double(const RunFigures&)>& get) {
+    std::vector<double> values;
+    for (const RunFigures& r : runs) values.push_back(get(r));
+    return median(values);
+}
+
+std::string screenDump(const PtySession& session) {
+    std::string out;
+    for (int r = 0; r < 25; ++r) out += "  |" + session.row(r) + "\n";
+    return out;
+}
+
+void expectText(PtySession& session, const char* text) {
+    if (!session.waitForText(text, StepDeadlineMs))
+        throw SessionError(std::string("\"") + text + "\" never showed; the screen:\n" + screenDump(session));
+}
+
+// Waits, taking in output, until the calendar clock is `phaseMs` into a
+// second, so that a key never shares its reply with a once-a-second redraw.
+void waitForPhase(PtySession& session, int phaseMs) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    long intoSecond = now.tv_nsec / 1000000;
+    long delay = phaseMs - intoSecond;
+    if (delay < 0) delay += 1000;
+    session.pumpUntil(BenchClock::now() + std::chrono::milliseconds(delay));
+}
+
+double sinceStart(const PtySession& session, TimePoint t) { return msBetween(session.startTime(), t); }
+
+// The wait at a guess and the keys: the same for the game and the reference.
+void measureWaitAndKeys(PtySession& session, const Options& options, RunFigures& figures) {
+    ProcSample before = sampleProcess(session.pid());
+    uint64_t bytesBefore = session.bytesReceived();
+    session.pumpUntil(BenchClock::now() + std::chrono::seconds(options.waitSeconds));
+    ProcSample after = sampleProcess(session.pid());
+    if (!before.valid || !after.valid) throw SessionError("the process figures cannot be read");
+    figures.waitCpuMs = cpuSecondsBetween(before, after) * 1000;
+    figures.waitWakeUps = static_cast<double>(after.wakeUps() - before.wakeUps());
+    figures.waitBytes = static_cast<double>(session.bytesReceived() - bytesBefore);
+
+    for (const char* key = Guesses; *key; ++key) {
+        waitForPhase(session, KeyPhaseMs);
+        ScreenShot screenBefore = session.shot();
+        uint64_t bytesAtKey = session.bytesReceived();
+        TimePoint sent = session.send(std::string(1, *key));
+        if (!session.settle(sent, ReplyQuietMs, StepDeadlineMs))
+            throw SessionError(std::string("the reply to '") + *key + "' never ended");
+        KeyFigures k;
+        k.bytes = static_cast<double>(session.bytesReceived() - bytesAtKey);
+        k.replyMs = k.bytes > 0 ? msBetween(sent, session.lastByteTime()) : 0;
+        ChangeCost cost = fewestBytes(screenBefore, session.shot());
+        k.fewest = cost.fewestBytes;
+        k.changedCells = cost.changedCells;
+        figures.keys.push_back(k);
+    }
+
+    ProcSample last = sampleProcess(session.pid());
+    figures.peakKb = static_cast<double>(last.peakResidentKb);
+}
+
+void quit(PtySession& session) {
+    session.send("\033q");  // Alt+Q
+    if (!session.waitForExit(StepDeadlineMs)) throw SessionError("Alt+Q did not end the program");
+}
+
+// Starts a session a little after a calendar second turns, so that the
+// start-up is over before the first once-a-second redraw.
+void startAtPhase() {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    long intoSecond = now.tv_nsec / 1000000;
+    long delay = 50 - intoSecond;
+    if (delay < 0) delay += 1000;
+    usleep(static_cast<useconds_t>(delay) * 1000);
+}
+
+RunFigures runGame(const LaunchSpec& spec, const Options& options) {
+    RunFigures f;
+    startAtPhase();
+    PtySession session(spec);
+    expectText(session, "first name");
+    f.nameEntryMs = sinceStart(session, session.lastByteTime());
+    session.send("\r");
+    expectText(session, "Enter puzzle number");
+    f.chooserMs = sinceStart(session, session.lastByteTime());
+    session.send("1\r");
+    expectText(session, "Press any key to continue");
+    f.descriptionMs = sinceStart(session, session.lastByteTime());
+    uint64_t bytesAtKey = session.bytesReceived();
+    TimePoint sent = session.send(" ");
+    expectText(session, "Elapsed:");
+    expectText(session, "Letters:");
+    if (!session.settle(sent, ScreenQuietMs, StepDeadlineMs)) throw SessionError("the game screen never settled");
+    f.startMs = sinceStart(session, session.lastByteTime());
+    f.firstScreenBytes = static_cast<double>(session.bytesReceived() - bytesAtKey);
+    f.startBytes = static_cast<double>(session.bytesReceived());
+    measureWaitAndKeys(session, options, f);
+    quit(session);
+    return f;
+}
+
+RunFigures runReference(const LaunchSpec& spec, const Options& options) {
+    RunFigures f;
+    startAtPhase();
+    PtySession session(spec);
+    expectText(session, "Elapsed:");
+    if (!session.settle(session.startTime(), ScreenQuietMs, StepDeadlineMs))
+        throw SessionError("the reference screen never settled");
+    f.startMs = sinceStart(session, session.lastByteTime());
+    f.firstScreenBytes = static_cast<double>(session.bytesReceived());
+    f.startBytes = f.firstScreenBytes;
+    measureWaitAndKeys(session, options, f);
+    quit(session);
+    return f;
+}
+
+// A private copy of the bundled puzzles, removed again at the end.
+struct PuzzleCopy {
+    fs::path dir;
+    PuzzleCopy() {
+        char name[] = "/tmp/tavrinel-bench-XXXXXX";
+        if (mkdtemp(name) == nullptr) throw std::runtime_error("no temporary directory");
+        dir = name;
+        for (const fs::directory_entry& entry : fs::directory_iterator(TAVRINEL_PUZZLE_DIR))
+            if (entry.path().extension() == ".pzl") fs::copy_file(entry.path(), dir / entry.path().filename());
+        if (fs::is_empty(dir)) throw std::runtime_error(std::string("no puzzle files in ") + TAVRINEL_PUZZLE_DIR);
+    }
+    ~PuzzleCopy() {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+};
+
+LaunchSpec launchOf(const std::string& program, std::vector<std::string> args, const fs::path& dir) {
+    LaunchSpec spec;
+    spec.program = program;
+    spec.args = std::move(args);
+    spec.cwd = dir.string();
+    spec.env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + dir.string(), "TERM=xterm-256color",
+                "LANG=C.UTF-8", "TAVRINEL_SOUND=off"};
+    return spec;
+}
+
+// --- Report -------------------------------------------------------------
+
+enum class Limit { AtMost, None };
+
+void line(const char* label, double game, double reference, const char* format, Limit limit = Limit::None,
+          double budget = 0, const char* budgetText = "") {
+    char g[32], r[32], ratio[32];
+    std::snprintf(g, sizeof g, format, game);
+    std::snprintf(r, sizeof r, format, reference);
+    if (std::isnan(reference)) std::snprintf(r, sizeof r, "-");
+    if (reference > 0 && !std::isnan(reference))
+        std::snprintf(ratio, sizeof ratio, "%.2f", game / reference);
+    else
+        std::snprintf(ratio, sizeof ratio, "-");
+    const char* verdict = limit == Limit::None ? "" : game <= budget ? "ok" : "MISS";
+    std::printf("  %-44s %10s %10s %7s   %-10s %s\n", label, g, r, ratio, budgetText, verdict);
+}
+
+void report(const std::vector<RunFigures>& game, const std::vector<RunFigures>& ref, const Options& options) {
+    double waitS = options.waitSeconds;
+    auto g = [&](auto get) { return medianOf(game, get); };
+    auto r = [&](auto get) { return medianOf(ref, get); };
+
+    std::printf("\nMedians over %zu runs (wait %d s, guesses \"%s\").\n\n", game.size(), options.waitSeconds,
+                Guesses);
+    std::printf("  %-44s %10s %10s %7s   %-10s\n", "figure", "game", "reference", "ratio", "budget");
+
+    std::printf(" start-up\n");
+    line("start to first screen settled, ms", g([](auto& f) { return f.startMs; }),
+         r([](auto& f) { return f.startMs; }), "%.1f", Limit::AtMost, 50, "<= 50");
+    line("first game screen, bytes", g([](auto& f) { return f.firstScreenBytes; }),
+         r([](auto& f) { return f.firstScreenBytes; }), "%.0f", Limit::AtMost, 3072, "<= 3072");
+    line("all bytes to the first screen", g([](auto& f) { return f.startBytes; }),
+         r([](auto& f) { return f.startBytes; }), "%.0f");
+    line("  name entry shown, ms from start", g([](auto& f) { return f.nameEntryMs; }), NAN, "%.1f");
+    line("  chooser shown, ms from start", g([](auto& f) { return f.chooserMs; }), NAN, "%.1f");
+    line("  description shown, ms from start", g([](auto& f) { return f.descriptionMs; }), NAN, "%.1f");
+
+    std::printf(" waiting at a guess\n");
+    line("wake-ups a second", g([&](auto& f) { return f.waitWakeUps / waitS; }),
+         r([&](auto& f) { return f.waitWakeUps / waitS; }), "%.2f", Limit::AtMost, 2, "<= 2");
+    line("CPU, % of a core", g([&](auto& f) { return f.waitCpuMs / waitS / 10; }),
+         r([&](auto& f) { return f.waitCpuMs / waitS / 10; }), "%.4f", Limit::AtMost, 0.1, "<= 0.1");
+    line("CPU during the wait, ms", g([](auto& f) { return f.waitCpuMs; }),
+         r([](auto& f) { return f.waitCpuMs; }), "%.2f");
+    line("output, bytes a second", g([&](auto& f) { return f.waitBytes / waitS; }),
+         r([&](auto& f) { return f.waitBytes / waitS; }), "%.1f", Limit::AtMost, 40, "<= 40");
+
+    // Every guess of every run, for the medians over all guesses.
+    std::vector<double> gBytes, gMs, gRatio, rBytes, rMs, rFewest, gFewest;
+    for (const RunFigures& f : game)
+        for (const KeyFigures& k : f.keys) {
+            gBytes.push_back(k.bytes);
+            gMs.push_back(k.replyMs);
+            gFewest.push_back(k.fewest);
+            gRatio.push_back(k.fewest > 0 ? k.bytes / k.fewest : NAN);
+        }
+    for (const RunFigures& f : ref)
+        for (const KeyFigures& k : f.keys) {
+            rBytes.push_back(k.bytes);
+            rMs.push_back(k.replyMs);
+            rFewest.push_back(k.fewest);
+        }
+    auto largest = [](std::vector<double> v) {
+        double m = 0;
+        for (double x : v)
+            if (!std::isnan(x)) m = std::max(m, x);
+        return m;
+    };
+    std::printf(" a guess (reference: a key), over all %zu guesses\n", gBytes.size());
+    line("reply, bytes (median)", median(gBytes), median(rBytes), "%.0f", Limit::AtMost, 250, "<= 250");
+    line("fewest bytes that carry it (median)", median(gFewest), median(rFewest), "%.0f");
+    std::vector<double> rRatio;
+    for (size_t i = 0; i < rBytes.size(); ++i) rRatio.push_back(rFewest[i] > 0 ? rBytes[i] / rFewest[i] : NAN);
+    std::erase_if(gRatio, [](double x) { return std::isnan(x); });
+    std::erase_if(rRatio, [](double x) { return std::isnan(x); });
+    line("sent / fewest (median)", median(gRatio), median(rRatio), "%.2f", Limit::AtMost, 3, "<= 3");
+    line("sent / fewest (largest)", largest(gRatio), largest(rRatio), "%.2f", Limit::AtMost, 3, "<= 3");
+    line("time to the last byte, ms (median)", median(gMs), median(rMs), "%.2f", Limit::AtMost, 5, "<= 5");
+    line("time to the last byte, ms (largest)", largest(gMs), largest(rMs), "%.2f", Limit::AtMost, 5, "<= 5");
+
+    std::printf(" memory\n");
+    line("peak resident (VmHWM), KB", g([](auto& f) { return f.peakKb; }), r([](auto& f) { return f.peakKb; }),
+             "%.0f", Limit::AtMost, 8192, "<= 8192");
+
+    std::printf("\n Each guess, medians over the runs (game | reference):\n");
+    std::printf("  %5s %4s %7s %7s %6s %7s %8s   | %7s %7s %8s\n", "guess", "key", "bytes", "fewest", "sent/f",
+                "cells", "ms", "bytes", "fewest", "ms");
+    for (size_t i = 0; i < std::strlen(Guesses); ++i) {
+        auto at = [&](const std::vector<RunFigures>& runs, auto get) {
+            std::vector<double> v;
+            for (const RunFigures& f : runs) v.push_back(get(f.keys[i]));
+            return median(v);
+        };
+        double ratio = at(game, [](const KeyFigures& k) { return k.fewest > 0 ? k.bytes / k.fewest : NAN; });
+        std::printf("  %5zu %4c %7.0f %7.0f %6.2f %7.0f %8.2f   | %7.0f %7.0f %8.2f\n", i + 1, Guesses[i],
+                    at(game, [](const KeyFigures& k) { return k.bytes; }),
+                    at(game, [](const KeyFigures& k) { return k.fewest; }), ratio,
+                    at(game, [](const KeyFigures& k) { return k.changedCells; }),
+                    at(game, [](const KeyFigures& k) { return k.replyMs; }),
+                    at(ref, [](const KeyFigures& k) { return k.bytes; }),
+                    at(ref, [](const KeyFigures& k) { return k.fewest; }),
+                    at(ref, [](const KeyFigures& k) { return k.replyMs; }));
+    }
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if ((a == "--runs" || a == "--wait") && i + 1 < argc) {
+            int value = std::atoi(argv[++i]);
+            if (value < 1) value = 1;
+            (a == "--runs" ? o.runs : o.waitSeconds) = value;
+        } else {
+            std::fprintf(stderr, "usage: %s [--runs N] [--wait SECONDS]\n", argv[0]);
+            std::exit(2);
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options = parseOptions(argc, argv);
+    try {
+        PuzzleCopy puzzles;
+        LaunchSpec game = launchOf(TAVRINEL_BINARY, {"-n"}, puzzles.dir);
+        LaunchSpec reference = launchOf(TAVRINEL_BENCH_REFERENCE, {}, puzzles.dir);
+        std::printf("game:      %s -n (in a copy of %s)\nreference: %s\n", TAVRINEL_BINARY, TAVRINEL_PUZZLE_DIR,
+                    TAVRINEL_BENCH_REFERENCE);
+        std::printf("terminal:  80x25 pseudo-terminal read through libvterm, TERM=xterm-256color, LANG=C.UTF-8\n");
+        std::vector<RunFigures> gameRuns, referenceRuns;
+        for (int run = 1; run <= options.runs; ++run) {
+            std::fprintf(stderr, "run %d of %d...\n", run, options.runs);
+            gameRuns.push_back(runGame(game, options));
+            referenceRuns.push_back(runReference(reference, options));
+        }
+        report(gameRuns, referenceRuns, options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tavrinel_bench: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
