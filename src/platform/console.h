@@ -131,7 +131,7 @@ int msUntilNextSecond();
 // --- Mouse -------------------------------------------------------------
 
 struct PressRecord {
-    int16_t status = 0;  // buttons held now: bit 0 left, bit 1 right
+    int16_t status = 0;  // buttons held now: always 0, terminals report no holds
     int16_t count = 0;   // presses since the previous query of this button
     int16_t column = 0;  // 1-based screen cell of the last press
     int16_t row = 0;

@@ -144,6 +144,9 @@ int loadNextPuzzle(std::FILE* file) {
     if (state.fileFormat != PuzzleFormatByte) return PuzzleFileInvalid;
     int count = state.puzzleCount;
     if (count < 0 || count > MaxPuzzles) return PuzzleFileInvalid;  // a damaged restore
+    // Both the played count and the table must say that puzzles are left: a
+    // restored game may bring a table and a count that disagree.
+    if (state.puzzlesPlayed >= count) return AllPuzzlesPlayed;
     int live = 0;
     for (int i = 0; i < count; ++i)
         if (state.puzzleOffset[i] != 0) ++live;

@@ -24,8 +24,8 @@ protected:
 
     // Opens the file; its description box takes the first key of the
     // script. Then plays it until the game ends.
-    int play(const PuzzleFileContents& spec) {
-        file_ = openBytes(buildPuzzleFile(spec));
+    int play(const PuzzleFileContents& contents) {
+        file_ = openBytes(buildPuzzleFile(contents));
         EXPECT_EQ(openPuzzleFile(file_), 0);
         try {
             playPuzzles(file_);
@@ -40,10 +40,10 @@ protected:
     void endAtUsedUpBox() { backend.key(27); }
 
     static PuzzleFileContents onePuzzle(int allClues, std::initializer_list<std::string> items) {
-        PuzzleFileContents spec;
-        spec.allClues = static_cast<uint8_t>(allClues);
-        spec.puzzles.push_back(onePerItem(items));
-        return spec;
+        PuzzleFileContents contents;
+        contents.allClues = static_cast<uint8_t>(allClues);
+        contents.puzzles.push_back(onePerItem(items));
+        return contents;
     }
     PlayerStats& stats(int p) { return game.playerStats[p]; }
 
@@ -162,13 +162,13 @@ TEST_F(GameLoopTest, CompletingAClueBanksForTheSolverAndWipesTheOthers) {
 }
 
 TEST_F(GameLoopTest, LeavingWithNextKeepsUnbankedMoneyAndTheStatistics) {
-    PuzzleFileContents spec = onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"});
-    spec.puzzles.push_back(onePerItem({"KL", "MN", "OP", "QR", "ST"}));
+    PuzzleFileContents contents = onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"});
+    contents.puzzles.push_back(onePerItem({"KL", "MN", "OP", "QR", "ST"}));
     stats(0).winnings = 12;
     openingBox();
     backend.key('z').key(CmdNext).key(CmdNext);  // both puzzles left
     endAtUsedUpBox();
-    EXPECT_EQ(play(spec), 0);
+    EXPECT_EQ(play(contents), 0);
     EXPECT_EQ(stats(0).winnings, 12);
     EXPECT_EQ(stats(0).plays, 0);
     EXPECT_EQ(stats(0).misses, 0);  // reset by the next puzzle

@@ -405,6 +405,13 @@ TEST_F(ReaderTest, ZeroEntriesAreSkippedAndNeverSearchedBeyondTheCount) {
     EXPECT_EQ(game.puzzlesRemaining, 2);
 }
 
+TEST_F(ReaderTest, APlayedCountAtTheEndStopsTheFileWhateverTheTableHolds) {
+    ASSERT_EQ(open(numberedPuzzles(2)), 0);
+    puzzleFileState().puzzlesPlayed = 2;  // as a restored game may leave it
+    EXPECT_EQ(loadNextPuzzle(file), AllPuzzlesPlayed);
+    EXPECT_EQ(puzzleFileState().puzzlesPlayed, 2);
+}
+
 TEST_F(ReaderTest, BadOffsetsGiveEmptyLinesOrTheBytesFound) {
     struct Case { const char* name; uint32_t offset; bool empty; } cases[] = {
         {"just past the end", 0, true},  // 0 stands for the file size

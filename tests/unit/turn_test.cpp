@@ -182,3 +182,71 @@ TEST_F(MoneyTurnTest, WinningsStopAtTheLargestSixteenBitValue) {
 }
 
 }  // namespace
+
+#include "puzzlefile/reader.h"
+#include "tempdir.h"
+
+namespace {
+
+class TurnCommandTest : public TurnTest {
+protected:
+    void SetUp() override {
+        TurnTest::SetUp();
+        resetPuzzleFileState();
+        game.settings.soundOn = 1;
+        game.consonantsRemain = 1;
+        std::strcpy(game.puzzleFileName, "test.pzl");
+    }
+    TemporaryDirectory directory;
+};
+
+TEST_F(TurnCommandTest, OptionsWithAnotherPlayerCountStartThePlayersAgain) {
+    game.settings.playerCount = 2;
+    game.currentPlayer = 1;
+    std::strcpy(game.playerName[0], "Ann");
+    std::strcpy(game.playerName[1], "Bob");
+    std::strcpy(game.playerName[3], "Dee");
+    game.playerStats[0].clues = 5;
+    game.playerStats[3].clues = 7;
+    backend.key(CmdOptions).key('3').key(13);  // three players, Enter
+    backend.key(13).key(13).key(13);           // the default names
+    EXPECT_EQ(takeTurn(0), TurnNextPuzzle);
+    EXPECT_EQ(game.settings.playerCount, 3);
+    EXPECT_EQ(game.currentPlayer, 0);
+    EXPECT_STREQ(game.playerName[0], "Player1");
+    EXPECT_STREQ(game.playerName[2], "Player3");
+    EXPECT_STREQ(game.playerName[3], " ee");  // beyond the count: blanked, not asked
+    EXPECT_EQ(game.playerStats[0].clues, 0);
+    EXPECT_EQ(game.playerStats[3].clues, 7);
+    EXPECT_TRUE(backend.scriptEmpty());
+}
+
+TEST_F(TurnCommandTest, OptionsWithTheSameCountGoBackToTheTurnWithTheNewLevel) {
+    game.itemIndex = 0;
+    backend.key(CmdOptions).key('e').key(13);  // expert, Enter
+    backend.key('a').key('h');                 // A is locked now; H hits
+    EXPECT_EQ(takeTurn(0), TurnHit);
+    EXPECT_EQ(letter('A'), Locked);
+    EXPECT_EQ(letter('H'), Hit);
+    EXPECT_EQ(backend.tones(), (std::vector<ToneRecord>{{500, 50, ToneKind::Signal},
+                                                        {250, 50, ToneKind::Signal}}));
+    EXPECT_EQ(rowText(5, 10, 1), ">");      // the current clue is drawn again
+    EXPECT_EQ(attrAt(11, 5), 0x0E);          // black on yellow
+}
+
+TEST_F(TurnCommandTest, RestoreResultsAndTheBoxesThatLetTheTurnGoOn) {
+    backend.key(CmdRestore).key('2');     // no such saved game: the error tone
+    backend.key(CmdRestore).key(27);      // Escape: nothing
+    backend.key(CmdHelp).key(13);         // the help box
+    backend.key(CmdDescribe).key(13);     // the description box
+    backend.key(CmdSave).key(13);         // saved as test.SVD
+    backend.key('h');
+    EXPECT_EQ(takeTurn(0), TurnHit);
+    EXPECT_EQ(backend.tones(), (std::vector<ToneRecord>{{600, 500, ToneKind::Signal}}));
+    EXPECT_TRUE(std::filesystem::exists("test.SVD"));
+
+    backend.key(CmdRestore).key(13).key('n');  // found: the puzzle is left
+    EXPECT_EQ(takeTurn(0), TurnNextPuzzle);
+}
+
+}  // namespace
