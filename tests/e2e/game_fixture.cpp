@@ -65,3 +65,15 @@ int GameTest::attrAt(int column, int row) const {
     if (waited) return waited;
     return ::testing::AssertionFailure() << showsCells(expected).message() << waited.message();
 }
+
+::testing::AssertionResult GameTest::waitForTextGone(const std::string& text, int deadlineMs) {
+    return term_->waitFor([&] { return !term_->screenContains(text); }, "\"" + text + "\" to leave the screen",
+                          deadlineMs);
+}
+
+::testing::AssertionResult GameTest::passDescriptionBox() {
+    if (::testing::AssertionResult shown = waitForText(" DESCRIPTION "); !shown) return shown;
+    type("x");
+    if (::testing::AssertionResult gone = waitForTextGone(" DESCRIPTION "); !gone) return gone;
+    return waitForText("Letters:");
+}

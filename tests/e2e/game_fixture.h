@@ -55,6 +55,11 @@ protected:
     std::optional<ExitStatus> waitForExit(int deadlineMs = DefaultDeadlineMs) {
         return term_->waitForExit(deadlineMs);
     }
+    // Takes in output until no row of the screen shows `text`.
+    ::testing::AssertionResult waitForTextGone(const std::string& text, int deadlineMs = DefaultDeadlineMs);
+    // Waits for the description box that opening a file shows, dismisses it
+    // with a key and waits for the game screen's letters row.
+    ::testing::AssertionResult passDescriptionBox();
 
     std::string row(int n) const { return term_->row(n); }
     TermCell cell(int column, int row) const { return term_->cell(column, row); }

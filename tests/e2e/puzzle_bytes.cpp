@@ -55,3 +55,11 @@ std::string samplePuzzleFile() {
     };
     return puzzleFileBytes(spec);
 }
+
+std::string smallPuzzleFile(int count, uint8_t allClues, const std::string& description) {
+    PuzzleFileSpec spec;
+    spec.description = {description, "", ""};
+    spec.allClues = allClues;
+    for (int i = 0; i < count; ++i) spec.puzzles.push_back(simplePuzzle("AB", "EF", "GH", "IJ", "CD"));
+    return puzzleFileBytes(spec);
+}
