@@ -427,6 +427,9 @@ void TerminalBackend::showSizeNotice(bool resized) {
 
 void TerminalBackend::putCell(int row, int column, const Cell& cell) {
     CellLook look = cellLook(cell.attr, videoMode_, scheme_);
+    // Without colour every cell keeps the terminal's own colours (pair 0).
+    bool coloured = videoMode_ == 3 && scheme_ != ColourScheme::None;
+    short pair = static_cast<short>(coloured ? look.pair + pairOffset_ : 0);
     attr_t attributes = A_NORMAL;
     if (look.bold) attributes |= A_BOLD;
     if (look.reverse) attributes |= A_REVERSE;
@@ -436,13 +439,13 @@ void TerminalBackend::putCell(int row, int column, const Cell& cell) {
     if (utf8_) {
         wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode[cell.ch]), L'\0'};
         cchar_t glyph;
-        setcchar(&glyph, text, attributes, static_cast<short>(look.pair + pairOffset_), nullptr);
+        setcchar(&glyph, text, attributes, pair, nullptr);
         mvwadd_wch(stdscr, row, column, &glyph);
     } else {
         GlyphStandIn standIn = glyphStandIn(cell.ch);
         chtype glyph = standIn.acs ? NCURSES_ACS(standIn.acs)
                                    : static_cast<chtype>(static_cast<unsigned char>(standIn.ascii));
-        mvwaddch(stdscr, row, column, glyph | attributes | COLOR_PAIR(look.pair + pairOffset_));
+        mvwaddch(stdscr, row, column, glyph | attributes | COLOR_PAIR(pair));
     }
 }
 
