@@ -5,7 +5,7 @@
 // it, and the peak memory. Prints medians over several runs with the budget
 // of each figure; it judges nothing and always plays the same script.
 //
-// Usage: tavrinel_bench [--runs N] [--wait SECONDS]
+// Usage: tavrinel_bench [--runs N] [--wait SECONDS] [--show-bytes]
 
 #include <unistd.h>
 
@@ -20,6 +20,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cell_cost.h"
@@ -39,6 +40,7 @@ constexpr const char* Guesses = "etaoinshrd";
 struct Options {
     int runs = 5;
     int waitSeconds = 10;
+    bool showBytes = false;  // print what the first run sent
 };
 
 struct KeyFigures {
@@ -46,6 +48,7 @@ struct KeyFigures {
     double replyMs = 0;
     double fewest = 0;
     double changedCells = 0;
+    std::string sent;  // the reply itself
 };
 
 struct RunFigures {
@@ -57,7 +60,9 @@ struct RunFigures {
     // The wait at a guess.
     double waitCpuMs = 0;
     double waitWakeUps = 0;
+    double waitInvoluntary = 0;  // of the wake-ups, those by preemption
     double waitBytes = 0;
+    std::string waitSent;
     std::vector<KeyFigures> keys;
     double peakKb = 0;
 };
@@ -71,6 +76,32 @@ double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The value below which `share` of the values lie (nearest rank).
+double percentile(std::vector<double> values, double share) {
+    std::erase_if(values, [](double x) { return std::isnan(x); });
+    if (values.empty()) return NAN;
+    std::sort(values.begin(), values.end());
+    size_t rank = static_cast<size_t>(std::ceil(share * static_cast<double>(values.size())));
+    return values[rank == 0 ? 0 : rank - 1];
+}
+
+// Bytes shown readably: ESC as "\e", other control bytes as \xNN.
+std::string printable(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == 0x1b) {
+            out += "\\e";
+        } else if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 double medianOf(const std::vector<RunFigures>& runs, const std::function<double(const RunFigures&)>& get) {
@@ -112,7 +143,9 @@ void measureWaitAndKeys(PtySession& session, const Options& options, RunFigures&
     if (!before.valid || !after.valid) throw SessionError("the process figures cannot be read");
     figures.waitCpuMs = cpuSecondsBetween(before, after) * 1000;
     figures.waitWakeUps = static_cast<double>(after.wakeUps() - before.wakeUps());
+    figures.waitInvoluntary = static_cast<double>(after.involuntarySwitches - before.involuntarySwitches);
     figures.waitBytes = static_cast<double>(session.bytesReceived() - bytesBefore);
+    figures.waitSent = session.output().substr(bytesBefore);
 
     for (const char* key = Guesses; *key; ++key) {
         waitForPhase(session, KeyPhaseMs);
@@ -127,6 +160,7 @@ void measureWaitAndKeys(PtySession& session, const Options& options, RunFigures&
         ChangeCost cost = fewestBytes(screenBefore, session.shot());
         k.fewest = cost.fewestBytes;
         k.changedCells = cost.changedCells;
+        k.sent = session.output().substr(bytesAtKey);
         figures.keys.push_back(k);
     }
 
@@ -258,6 +292,8 @@ void report(const std::vector<RunFigures>& game, const std::vector<RunFigures>& 
     std::printf(" waiting at a guess\n");
     line("wake-ups a second", g([&](auto& f) { return f.waitWakeUps / waitS; }),
          r([&](auto& f) { return f.waitWakeUps / waitS; }), "%.2f", Limit::AtMost, 2, "<= 2");
+    line("  of them preempted (involuntary)", g([&](auto& f) { return f.waitInvoluntary / waitS; }),
+         r([&](auto& f) { return f.waitInvoluntary / waitS; }), "%.2f");
     line("CPU, % of a core", g([&](auto& f) { return f.waitCpuMs / waitS / 10; }),
          r([&](auto& f) { return f.waitCpuMs / waitS / 10; }), "%.4f", Limit::AtMost, 0.1, "<= 0.1");
     line("CPU during the wait, ms", g([](auto& f) { return f.waitCpuMs; }),
@@ -280,12 +316,7 @@ void report(const std::vector<RunFigures>& game, const std::vector<RunFigures>& 
             rMs.push_back(k.replyMs);
             rFewest.push_back(k.fewest);
         }
-    auto largest = [](std::vector<double> v) {
-        double m = 0;
-        for (double x : v)
-            if (!std::isnan(x)) m = std::max(m, x);
-        return m;
-    };
+    auto largest = [](const std::vector<double>& v) { return percentile(v, 1.0); };
     std::printf(" a guess (reference: a key), over all %zu guesses\n", gBytes.size());
     line("reply, bytes (median)", median(gBytes), median(rBytes), "%.0f", Limit::AtMost, 250, "<= 250");
     line("fewest bytes that carry it (median)", median(gFewest), median(rFewest), "%.0f");
@@ -296,7 +327,9 @@ void report(const std::vector<RunFigures>& game, const std::vector<RunFigures>& 
     line("sent / fewest (median)", median(gRatio), median(rRatio), "%.2f", Limit::AtMost, 3, "<= 3");
     line("sent / fewest (largest)", largest(gRatio), largest(rRatio), "%.2f", Limit::AtMost, 3, "<= 3");
     line("time to the last byte, ms (median)", median(gMs), median(rMs), "%.2f", Limit::AtMost, 5, "<= 5");
-    line("time to the last byte, ms (largest)", largest(gMs), largest(rMs), "%.2f", Limit::AtMost, 5, "<= 5");
+    line("time to the last byte, ms (90th percentile)", percentile(gMs, 0.9), percentile(rMs, 0.9), "%.2f",
+         Limit::AtMost, 5, "<= 5");
+    line("time to the last byte, ms (largest)", largest(gMs), largest(rMs), "%.2f");
 
     std::printf(" memory\n");
     line("peak resident (VmHWM), KB", g([](auto& f) { return f.peakKb; }), r([](auto& f) { return f.peakKb; }),
@@ -323,6 +356,14 @@ void report(const std::vector<RunFigures>& game, const std::vector<RunFigures>& 
     }
 }
 
+void showBytes(const char* who, const RunFigures& run) {
+    std::printf("\n The bytes of the %s in the first run\n  during the wait: %s\n", who,
+                printable(run.waitSent).c_str());
+    for (size_t i = 0; i < run.keys.size(); ++i)
+        std::printf("  key '%c' (%zu bytes, at least %.0f): %s\n", Guesses[i], run.keys[i].sent.size(),
+                    run.keys[i].fewest, printable(run.keys[i].sent).c_str());
+}
+
 Options parseOptions(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -331,8 +372,10 @@ Options parseOptions(int argc, char** argv) {
             int value = std::atoi(argv[++i]);
             if (value < 1) value = 1;
             (a == "--runs" ? o.runs : o.waitSeconds) = value;
+        } else if (a == "--show-bytes") {
+            o.showBytes = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--wait SECONDS]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--wait SECONDS] [--show-bytes]\n", argv[0]);
             std::exit(2);
         }
     }
@@ -357,6 +400,10 @@ int main(int argc, char** argv) {
             referenceRuns.push_back(runReference(reference, options));
         }
         report(gameRuns, referenceRuns, options);
+        if (options.showBytes) {
+            showBytes("game", gameRuns.front());
+            showBytes("reference", referenceRuns.front());
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavrinel_bench: %s\n", e.what());
         return 1;

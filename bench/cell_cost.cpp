@@ -59,6 +59,28 @@ int rowMoveBytes(int from, int to) {
 
 int textBytes(const ScreenCell& cell) { return static_cast<int>(cell.text.size()); }
 
+// A blank shows only its background: its text colour, boldness, blink and
+// slant cannot be seen, so they need not be sent.
+bool plainBlank(const ScreenCell& cell) {
+    return cell.text == " " && !cell.pen.reverse && !cell.pen.underline;
+}
+
+bool looksSame(const ScreenCell& a, const ScreenCell& b) {
+    if (plainBlank(a) && plainBlank(b)) return a.pen.bg == b.pen.bg;
+    return a == b;
+}
+
+// The pen to write `cell` with, given the pen in use: a blank keeps whatever
+// of the pen it cannot show.
+Pen penFor(const ScreenCell& cell, const std::optional<Pen>& current) {
+    if (!current || !plainBlank(cell)) return cell.pen;
+    Pen pen = *current;
+    pen.bg = cell.pen.bg;
+    pen.reverse = false;
+    pen.underline = false;
+    return pen;
+}
+
 }  // namespace
 
 int moveBytes(int fromRow, int fromColumn, int toRow, int toColumn) {
@@ -102,31 +124,38 @@ ChangeCost fewestBytes(const ScreenShot& before, const ScreenShot& after) {
     for (int row = 0; row < after.rows; ++row) {
         for (int column = 0; column < after.columns; ++column) {
             const ScreenCell& target = after.at(row, column);
-            if (target == before.at(row, column)) continue;
+            if (looksSame(target, before.at(row, column))) continue;
             ++cost.changedCells;
 
             // Reach the cell: a move, or rewriting the cells between.
-            int reach = moveBytes(cursorRow, cursorColumn, row, column) + penBytes(target.pen);
+            Pen wanted = penFor(target, pen);
+            int reach = moveBytes(cursorRow, cursorColumn, row, column) + penBytes(wanted);
             if (cursorRow == row && cursorColumn < column) {
                 int bytes = 0;
                 std::optional<Pen> gapPen = pen;
                 for (int c = cursorColumn; c < column; ++c) {
                     const ScreenCell& cell = after.at(row, c);
-                    if (gapPen) bytes += sgrBytes(*gapPen, cell.pen);
-                    gapPen = cell.pen;
+                    Pen cellPen = penFor(cell, gapPen);
+                    if (gapPen) bytes += sgrBytes(*gapPen, cellPen);
+                    gapPen = cellPen;
                     bytes += textBytes(cell);
                 }
-                bytes += gapPen ? sgrBytes(*gapPen, target.pen) : 0;
-                reach = std::min(reach, bytes);
+                Pen wantedAfterGap = penFor(target, gapPen);
+                bytes += gapPen ? sgrBytes(*gapPen, wantedAfterGap) : 0;
+                if (bytes < reach) {
+                    reach = bytes;
+                    wanted = wantedAfterGap;
+                }
             }
             cost.fewestBytes += reach + textBytes(target);
-            pen = target.pen;
+            pen = wanted;
 
-            // Identical changed cells right after it: written out or repeated.
+            // Cells right after it that change to the same look: written out
+            // or repeated.
             int repeats = 0;
             while (column + 1 + repeats < after.columns) {
                 const ScreenCell& next = after.at(row, column + 1 + repeats);
-                if (next == before.at(row, column + 1 + repeats) || !(next == target)) break;
+                if (looksSame(next, before.at(row, column + 1 + repeats)) || !looksSame(next, target)) break;
                 ++repeats;
             }
             if (repeats > 0) {

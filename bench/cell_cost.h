@@ -13,6 +13,9 @@
 // - rewriting the unchanged cells in between instead, when that is cheaper;
 // - a run of identical cells sent once and repeated (REP);
 // - an SGR either changing only what differs or starting from a reset.
+// A blank (without reverse or underline) shows only its background, so a
+// blank whose text colour alone changed is no change, and a blank is written
+// with whatever text colour is in use.
 // The pen in use before the first changed cell is taken to be the one that
 // cell needs, and the cursor starts where the terminal showed it. Erasing
 // (EL, ECH) and scrolling are not counted as ways to carry a change, so the

@@ -102,7 +102,7 @@ void PtySession::readAvailable() {
         ssize_t count = read(master_, buffer, sizeof buffer);
         if (count > 0) {
             lastByte_ = BenchClock::now();
-            bytes_ += static_cast<uint64_t>(count);
+            output_.append(buffer, static_cast<size_t>(count));
             vterm_input_write(vt_, buffer, static_cast<size_t>(count));
             flushAnswers();
             continue;

@@ -88,7 +88,9 @@ public:
     bool waitForExit(int deadlineMs);
     bool running() const { return pid_ > 0 && !reaped_; }
 
-    uint64_t bytesReceived() const { return bytes_; }
+    uint64_t bytesReceived() const { return output_.size(); }
+    // Every byte the program wrote, in order.
+    const std::string& output() const { return output_; }
     TimePoint lastByteTime() const { return lastByte_; }
     std::string row(int row) const;  // 0-based, as UTF-8
     bool screenContains(std::string_view text) const;
@@ -108,5 +110,5 @@ private:
     int rows_ = 25;
     TimePoint start_{};
     TimePoint lastByte_{};
-    uint64_t bytes_ = 0;
+    std::string output_;
 };

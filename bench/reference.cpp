@@ -17,7 +17,7 @@ enum Pair : short {
     TitlePair = 1,  // white on blue
     MenuPair,       // black on light grey
     KeyPair,        // red on light grey
-    LettersPair,    // light grey on black
+    LettersPair,    // white on black
     UsedPair,       // dark grey on black
     AreaPair,       // dark grey on cyan
     ClueLabelPair,  // black on cyan
@@ -50,7 +50,7 @@ void putWide(int row, int column, const wchar_t* text, short pair) {
 }
 
 void drawCounter(long seconds) {
-    attrset(COLOR_PAIR(TitlePair) | A_BOLD);
+    attrset(COLOR_PAIR(TitlePair));
     mvprintw(0, 74, "%4ld", seconds);
 }
 
@@ -58,7 +58,7 @@ void drawLetters() {
     attrset(COLOR_PAIR(LettersPair));
     mvaddstr(2, 1, "Letters:");
     for (int i = 0; i < 26; ++i) {
-        attrset(COLOR_PAIR(guessed[i] ? UsedPair : LettersPair) | (guessed[i] ? 0 : A_BOLD));
+        attrset(COLOR_PAIR(guessed[i] ? UsedPair : LettersPair));
         mvaddch(2, 14 + 2 * i, static_cast<chtype>('A' + i));
     }
 }
@@ -71,7 +71,7 @@ void drawClue(int index, bool active) {
     } else {
         mvaddstr(row, 0, "Solution:");
     }
-    attrset(COLOR_PAIR(active ? ActivePair : AreaPair) | (active ? A_BOLD : 0));
+    attrset(COLOR_PAIR(active ? ActivePair : AreaPair));
     mvaddch(row, 9, '>');
     for (const char* p = Clues[index]; *p; ++p) {
         char c = *p;
@@ -84,14 +84,14 @@ void drawClue(int index, bool active) {
 void drawTable() {
     attrset(COLOR_PAIR(TablePair));
     mvaddstr(21, 4, "Player Name--------  Plays   Clues Solutions     Most   Least  Now  Points");
-    attrset(COLOR_PAIR(TablePair) | A_BOLD);
+    attrset(COLOR_PAIR(TablePair));
     mvprintw(22, 2, "* Player1                  0       0         0        0     --- %4d       0",
              guesses);
 }
 
 void drawScreen() {
     fill(0, TitlePair);
-    attrset(COLOR_PAIR(TitlePair) | A_BOLD);
+    attrset(COLOR_PAIR(TitlePair));
     mvaddstr(0, 17, "Reference 1.0");
     mvaddstr(0, 65, "Elapsed:");
     fill(1, MenuPair);
@@ -135,7 +135,7 @@ int main() {
     init_pair(TitlePair, bright(COLOR_WHITE), COLOR_BLUE);
     init_pair(MenuPair, COLOR_BLACK, COLOR_WHITE);
     init_pair(KeyPair, COLOR_RED, COLOR_WHITE);
-    init_pair(LettersPair, COLOR_WHITE, COLOR_BLACK);
+    init_pair(LettersPair, bright(COLOR_WHITE), COLOR_BLACK);
     init_pair(UsedPair, bright(COLOR_BLACK), COLOR_BLACK);
     init_pair(AreaPair, bright(COLOR_BLACK), COLOR_CYAN);
     init_pair(ClueLabelPair, COLOR_BLACK, COLOR_CYAN);
