@@ -109,6 +109,14 @@ struct PuzzleProgress {
     int solutionHits = 0;
 };
 
+// Next and Quit end the puzzle, Quit the game too. True for those results.
+bool leavesPuzzle(int result, PuzzleProgress& progress) {
+    if (result != TurnNextPuzzle && result != TurnQuit) return false;
+    progress.puzzleOver = true;
+    if (result == TurnQuit) progress.quitRequested = true;
+    return true;
+}
+
 void completeClue(PuzzleProgress& progress) {
     PlayerStats& solver = game.playerStats[game.currentPlayer];
     solver.bankedWinnings = solver.winnings;
@@ -154,27 +162,18 @@ bool playCluePhase(PuzzleProgress& progress) {
         int result = takeTurn(game.itemIndex);
         PlayerStats& player = game.playerStats[game.currentPlayer];
         if (player.mostMisses < player.misses) player.mostMisses = player.misses;
-        switch (result) {
-        case TurnHit:
+        if (leavesPuzzle(result, progress)) continue;
+        if (result == TurnHit) {
             playTone(750, 250);
             if (++progress.clueHits == game.letterCount[game.itemIndex]) {
                 completeClue(progress);
                 itemSolved = true;
             }
-            break;
-        case TurnNextPuzzle:
-            progress.puzzleOver = true;
-            break;
-        case TurnQuit:
-            progress.puzzleOver = true;
-            progress.quitRequested = true;
-            break;
-        default:  // TurnMiss
+        } else {  // TurnMiss
             playTone(400, 300);
             drawAlphabet(game.board);
             nextPlayer();
             game.solveChosen = 0;
-            break;
         }
     }
     return itemSolved;
@@ -191,26 +190,17 @@ void playSolutionPhase(PuzzleProgress& progress) {
         drawScoreboard();
         drawItem(SolutionItem, 1, 14, 1);
         int result = takeTurn(SolutionItem);
-        switch (result) {
-        case TurnHit:
+        if (leavesPuzzle(result, progress)) continue;
+        if (result == TurnHit) {
             playTone(600, 125);
             playTone(600, 125);
             if (++progress.solutionHits == game.letterCount[SolutionItem]) completeSolution(progress);
-            break;
-        case TurnNextPuzzle:
-            progress.puzzleOver = true;
-            break;
-        case TurnQuit:
-            progress.puzzleOver = true;
-            progress.quitRequested = true;
-            break;
-        default:  // TurnMiss
+        } else {  // TurnMiss
             itemSolved = true;
             if (game.itemIndex == 4) nextPlayer();
             playTone(400, 150);
             playTone(250, 100);
             playTone(400, 150);
-            break;
         }
     }
     game.solutionBoard = game.board;
