@@ -5,7 +5,7 @@
 // it, and the peak memory. Prints medians over several runs with the budget
 // of each figure; it judges nothing and always plays the same script.
 //
-// Usage: tavrinel_bench [--runs N] [--wait SECONDS] [--show-bytes]
+// Usage: tavrinel_bench [--runs N] [--wait SECONDS] [--show-bytes] [--game PATH]
 
 #include <unistd.h>
 
@@ -41,6 +41,7 @@ struct Options {
     int runs = 5;
     int waitSeconds = 10;
     bool showBytes = false;  // print what the first run sent
+    std::string game = TAVRINEL_BINARY;  // another build of the game, to try a change
 };
 
 struct KeyFigures {
@@ -374,8 +375,10 @@ Options parseOptions(int argc, char** argv) {
             (a == "--runs" ? o.runs : o.waitSeconds) = value;
         } else if (a == "--show-bytes") {
             o.showBytes = true;
+        } else if (a == "--game" && i + 1 < argc) {
+            o.game = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--wait SECONDS] [--show-bytes]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--wait SECONDS] [--show-bytes] [--game PATH]\n", argv[0]);
             std::exit(2);
         }
     }
@@ -388,9 +391,9 @@ int main(int argc, char** argv) {
     Options options = parseOptions(argc, argv);
     try {
         PuzzleCopy puzzles;
-        LaunchSpec game = launchOf(TAVRINEL_BINARY, {"-n"}, puzzles.dir);
+        LaunchSpec game = launchOf(options.game, {"-n"}, puzzles.dir);
         LaunchSpec reference = launchOf(TAVRINEL_BENCH_REFERENCE, {}, puzzles.dir);
-        std::printf("game:      %s -n (in a copy of %s)\nreference: %s\n", TAVRINEL_BINARY, TAVRINEL_PUZZLE_DIR,
+        std::printf("game:      %s -n (in a copy of %s)\nreference: %s\n", options.game.c_str(), TAVRINEL_PUZZLE_DIR,
                     TAVRINEL_BENCH_REFERENCE);
         std::printf("terminal:  80x25 pseudo-terminal read through libvterm, TERM=xterm-256color, LANG=C.UTF-8\n");
         std::vector<RunFigures> gameRuns, referenceRuns;
