@@ -1,0 +1,136 @@
+// Waiting for a guess costs next to nothing: the game wakes only to draw the
+// elapsed seconds, uses no measurable processor time and sends the terminal
+// a few bytes a second. Counted from the kernel's records of the process,
+// not from how long anything took.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "game_fixture.h"
+
+namespace {
+
+struct ProcessCounters {
+    long voluntary = 0;    // context switches of every thread: its waits
+    long involuntary = 0;  // and its preemptions
+    long cpuTicks = 0;    // user and system time in clock ticks
+    long long cpuNs = -1;  // time on a processor in nanoseconds; -1 when the kernel keeps no schedstat
+};
+
+long fieldOf(const std::string& statusText, const std::string& name) {
+    std::istringstream in(statusText);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
+    return -1;
+}
+
+std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+::testing::AssertionResult readCounters(pid_t pid, ProcessCounters& out) {
+    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+    out = {};
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(proc / "task", error)) {
+        std::string status = slurp(task.path() / "status");
+        long voluntary = fieldOf(status, "voluntary_ctxt_switches");
+        long involuntary = fieldOf(status, "nonvoluntary_ctxt_switches");
+        if (voluntary < 0 || involuntary < 0) return ::testing::AssertionFailure() << "no switch counts for " << task.path();
+        out.voluntary += voluntary;
+        out.involuntary += involuntary;
+        // The scheduler's exact count, where the kernel keeps it; the ticks
+        // below are samples.
+        std::istringstream schedstat(slurp(task.path() / "schedstat"));
+        long long ns = 0;
+        if (schedstat >> ns)
+            out.cpuNs = (out.cpuNs < 0 ? 0 : out.cpuNs) + ns;
+    }
+    if (error) return ::testing::AssertionFailure() << "cannot list " << proc / "task" << ": " << error.message();
+
+    // Fields 14 and 15 of stat; the command name before them is in
+    // parentheses and may hold blanks, so count from the last ')'.
+    std::string stat = slurp(proc / "stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return ::testing::AssertionFailure() << "unreadable " << proc / "stat";
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 14) out.cpuTicks = std::stol(field);
+        if (number == 15) out.cpuTicks += std::stol(field);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The seconds the title bar shows at columns 75 to 78.
+int elapsedShown(const PtyTerminal& term) {
+    std::string digits = term.text(75, 1, 4);
+    try {
+        return std::stoi(digits);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+}  // namespace
+
+class Budget : public GameTest {};
+
+TEST_F(Budget, WaitingForAGuessWakesTwiceASecondAtMost) {
+    // The beginner level has no time limit: the wait goes on for ever.
+    start({"-n", "-p1Ann"}, {{"small.pzl", smallPuzzleFile(1)}});
+    ASSERT_TRUE(passDescriptionBox());
+    // Start the window at a change of the seconds: the first frame is then
+    // all in, and the window begins just after a second has ticked.
+    ASSERT_TRUE(term().waitFor([&] { return elapsedShown(term()) >= 0; }, "the elapsed seconds"));
+    const int firstShown = elapsedShown(term());
+    ASSERT_TRUE(term().waitFor([&] { return elapsedShown(term()) > firstShown; }, "the seconds to change"));
+
+    constexpr int WindowMs = 3000;
+    ProcessCounters before, after;
+    ASSERT_TRUE(readCounters(term().pid(), before));
+    const int secondsBefore = elapsedShown(term());
+    const size_t bytesBefore = term().bytesReceived();
+    const Clock::time_point windowStart = Clock::now();
+    // Take in the output all through the window, as a terminal would.
+    for (Clock::time_point end = deadlineIn(WindowMs); msUntil(end) > 0;) term().pump(msUntil(end));
+    ASSERT_TRUE(readCounters(term().pid(), after));
+    const double windowSeconds = std::chrono::duration<double>(Clock::now() - windowStart).count();
+    const size_t bytes = term().bytesReceived() - bytesBefore;
+
+    // The game was waiting all along, and drawing the seconds.
+    ASSERT_TRUE(term().running());
+    EXPECT_TRUE(term().screenContains("Letters:")) << term().dump();
+    EXPECT_GE(elapsedShown(term()), secondsBefore + 2) << term().dump();
+
+    // A wake-up is a return from a wait: the voluntary switches. Two a
+    // second, and one more at each edge of the window. Preemptions are the
+    // machine's doing (the reader of the terminal waking, other load); a
+    // game that spun would show in the processor time below.
+    const long wakeUps = after.voluntary - before.voluntary;
+    const long preemptions = after.involuntary - before.involuntary;
+    EXPECT_LE(wakeUps, static_cast<long>(std::floor(2 * windowSeconds)) + 2)
+        << "over " << windowSeconds << " s (and " << preemptions << " preemptions)";
+    // 0.1 % of three seconds is 3 ms, less than one tick of 10 ms: a tick
+    // may fall on the game while it draws, two may not.
+    EXPECT_LE(after.cpuTicks - before.cpuTicks, 1) << "ticks of " << 1000 / sysconf(_SC_CLK_TCK) << " ms";
+    // The scheduler's own count allows exactly 0.1 % of the window.
+    if (before.cpuNs >= 0 && after.cpuNs >= 0) {
+        EXPECT_LE(after.cpuNs - before.cpuNs, static_cast<long long>(windowSeconds * 1e6))
+            << "nanoseconds on a processor, over " << windowSeconds << " s";
+    }
+    EXPECT_LE(bytes, static_cast<size_t>(40 * windowSeconds))
+        << "received: " << printable(term().output().substr(bytesBefore));
+    RecordProperty("wake_ups", static_cast<int>(wakeUps));
+    RecordProperty("preemptions", static_cast<int>(preemptions));
+    RecordProperty("bytes", static_cast<int>(bytes));
+}
