@@ -79,7 +79,7 @@ TEST_F(Chooser, ListsTheFilesFourToARowAndOpensTheNumberTyped) {
         descriptionBox("The bravo file", "File contains 3 puzzles and the default mode is 'All Clues'")));
 
     type("x");
-    ASSERT_TRUE(waitForCells({{30, 4, "Puzzle: bravo.pzl    # "}, {57, 4, " - (   2 remaining)"}}));
+    ASSERT_TRUE(waitForCells({{30, 4, "Puzzle: bravo.pzl    # "}, puzzlesRemaining(2)}));
     alt('q');
     expectEndedWithStatus0();
 }

@@ -18,6 +18,12 @@ FileList bundledPuzzle(const std::string& name) {
     return {{name + ".pzl", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())}};
 }
 
+CellExpectation puzzlesRemaining(int count) {
+    char text[32];
+    std::snprintf(text, sizeof text, " - (%4d remaining)", count);
+    return {57, 4, text};
+}
+
 void GameTest::start(const std::vector<std::string>& args, const FileList& files,
                      const std::vector<EnvChange>& env) {
     Launch launch;

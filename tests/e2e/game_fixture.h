@@ -33,6 +33,10 @@ struct CellExpectation {
     int attr = -1;
 };
 
+// The game screen's header from " - (" on: the count of puzzles left in the
+// file. The puzzle's own number before it is drawn at random.
+CellExpectation puzzlesRemaining(int count);
+
 class GameTest : public ::testing::Test {
 protected:
     // Writes `files` into the scratch directory and starts the game there.

@@ -24,14 +24,6 @@ constexpr int BlackOnBrown = 0x60;
 // The letters row: letter k at column 15 + 2k of row 3.
 int letterColumn(char letter) { return 15 + 2 * (letter - 'A'); }
 
-// The header of the puzzle area from " - (" on, past the puzzle's number,
-// which is drawn at random.
-CellExpectation remaining(int count) {
-    char text[32];
-    std::snprintf(text, sizeof text, " - (%4d remaining)", count);
-    return {57, 4, text};
-}
-
 struct Step {
     const char* what;
     std::function<void()> act;
@@ -70,7 +62,7 @@ TEST_F(Play, APuzzleSolvedByTypedLetters) {
     startOn(smallPuzzleFile(1));
     ASSERT_TRUE(waitForCells({
         {30, 4, "Puzzle: small.pzl    #    1"},
-        remaining(0),
+        puzzlesRemaining(0),
         {10, 5, ">__", YellowOnBlack},    // the clue to guess on
         {13, 5, " ", YellowOnBlack},   // the rest of its row,
         {10, 8, ">__", DarkGreyOnCyan},   // the clues still masked
@@ -120,7 +112,7 @@ TEST_F(Play, APuzzleSolvedByTypedLetters) {
 
 TEST_F(Play, LettersAndMenuCommandsClicked) {
     startOn(smallPuzzleFile(2));
-    ASSERT_TRUE(waitForCells({remaining(1), {10, 5, ">__", YellowOnBlack}}));
+    ASSERT_TRUE(waitForCells({puzzlesRemaining(1), {10, 5, ">__", YellowOnBlack}}));
 
     runSteps({
         {"a click between B and C is no letter; one on A is",
@@ -136,7 +128,7 @@ TEST_F(Play, LettersAndMenuCommandsClicked) {
          {{letterColumn('Z'), 3, "Z", DarkGreyOnBlack}, {10, 5, ">A_", YellowOnBlack}}},
         {"a click on the N of Next leaves the puzzle for the other one",
          [this] { click(14, 2); },
-         {remaining(0),
+         {puzzlesRemaining(0),
           {10, 5, ">__", YellowOnBlack},
           {letterColumn('A'), 3, "A", WhiteOnBlack},
           {letterColumn('Z'), 3, "Z", WhiteOnBlack}}},
