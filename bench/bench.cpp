@@ -185,10 +185,10 @@ void startAtPhase() {
     usleep(static_cast<useconds_t>(delay) * 1000);
 }
 
-RunFigures runGame(const LaunchSpec& spec, const Options& options) {
+RunFigures runGame(const LaunchSpec& launch, const Options& options) {
     RunFigures f;
     startAtPhase();
-    PtySession session(spec);
+    PtySession session(launch);
     expectText(session, "first name");
     f.nameEntryMs = sinceStart(session, session.lastByteTime());
     session.send("\r");
@@ -210,10 +210,10 @@ RunFigures runGame(const LaunchSpec& spec, const Options& options) {
     return f;
 }
 
-RunFigures runReference(const LaunchSpec& spec, const Options& options) {
+RunFigures runReference(const LaunchSpec& launch, const Options& options) {
     RunFigures f;
     startAtPhase();
-    PtySession session(spec);
+    PtySession session(launch);
     expectText(session, "Elapsed:");
     if (!session.settle(session.startTime(), ScreenQuietMs, StepDeadlineMs))
         throw SessionError("the reference screen never settled");
@@ -243,13 +243,13 @@ struct PuzzleCopy {
 };
 
 LaunchSpec launchOf(const std::string& program, std::vector<std::string> args, const fs::path& dir) {
-    LaunchSpec spec;
-    spec.program = program;
-    spec.args = std::move(args);
-    spec.cwd = dir.string();
-    spec.env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + dir.string(), "TERM=xterm-256color",
+    LaunchSpec launch;
+    launch.program = program;
+    launch.args = std::move(args);
+    launch.cwd = dir.string();
+    launch.env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + dir.string(), "TERM=xterm-256color",
                 "LANG=C.UTF-8", "TAVRINEL_SOUND=off"};
-    return spec;
+    return launch;
 }
 
 // --- Report -------------------------------------------------------------

@@ -45,15 +45,15 @@ int msLeft(TimePoint deadline) {
 
 }  // namespace
 
-PtySession::PtySession(const LaunchSpec& spec) : columns_(spec.columns), rows_(spec.rows) {
+PtySession::PtySession(const LaunchSpec& launch) : columns_(launch.columns), rows_(launch.rows) {
     // Everything the child needs is built before the fork.
     std::vector<std::string> argvStrings;
-    argvStrings.push_back(spec.program);
-    argvStrings.insert(argvStrings.end(), spec.args.begin(), spec.args.end());
+    argvStrings.push_back(launch.program);
+    argvStrings.insert(argvStrings.end(), launch.args.begin(), launch.args.end());
     std::vector<char*> argv, envp;
     for (std::string& s : argvStrings) argv.push_back(s.data());
     argv.push_back(nullptr);
-    std::vector<std::string> envStrings = spec.env;
+    std::vector<std::string> envStrings = launch.env;
     for (std::string& s : envStrings) envp.push_back(s.data());
     envp.push_back(nullptr);
 
@@ -71,7 +71,7 @@ PtySession::PtySession(const LaunchSpec& spec) : columns_(spec.columns), rows_(s
     if (pid_ == 0) {
         close(master_);
         if (login_tty(slave) != 0) _exit(127);
-        if (chdir(spec.cwd.c_str()) != 0) _exit(127);
+        if (chdir(launch.cwd.c_str()) != 0) _exit(127);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

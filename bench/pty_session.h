@@ -62,7 +62,7 @@ class PtySession {
 public:
     // Starts the program; throws std::runtime_error when it cannot. The
     // start time is taken just before the fork.
-    explicit PtySession(const LaunchSpec& spec);
+    explicit PtySession(const LaunchSpec& launch);
     ~PtySession();  // kills the program if it still runs
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
