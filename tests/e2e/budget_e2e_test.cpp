@@ -18,7 +18,7 @@ namespace {
 struct ProcessCounters {
     long voluntary = 0;    // context switches of every thread: its waits
     long involuntary = 0;  // and its preemptions
-    long cpuTicks = 0;    // user and system time in clock ticks
+    long cpuTicks = 0;     // user and system time in clock ticks
     long long cpuNs = -1;  // time on a processor in nanoseconds; -1 when the kernel keeps no schedstat
 };
 
@@ -45,17 +45,19 @@ std::string slurp(const std::filesystem::path& path) {
         std::string status = slurp(task.path() / "status");
         long voluntary = fieldOf(status, "voluntary_ctxt_switches");
         long involuntary = fieldOf(status, "nonvoluntary_ctxt_switches");
-        if (voluntary < 0 || involuntary < 0) return ::testing::AssertionFailure() << "no switch counts for " << task.path();
+        if (voluntary < 0 || involuntary < 0)
+            return ::testing::AssertionFailure() << "no switch counts for " << task.path();
         out.voluntary += voluntary;
         out.involuntary += involuntary;
         // The scheduler's exact count, where the kernel keeps it; the ticks
         // below are samples.
         std::istringstream schedstat(slurp(task.path() / "schedstat"));
         long long ns = 0;
-        if (schedstat >> ns)
-            out.cpuNs = (out.cpuNs < 0 ? 0 : out.cpuNs) + ns;
+        if (schedstat >> ns) out.cpuNs = (out.cpuNs < 0 ? 0 : out.cpuNs) + ns;
     }
-    if (error) return ::testing::AssertionFailure() << "cannot list " << proc / "task" << ": " << error.message();
+    if (error)
+        return ::testing::AssertionFailure() << "cannot list " << proc / "task"
+                                             << ": " << error.message();
 
     // Fields 14 and 15 of stat; the command name before them is in
     // parentheses and may hold blanks, so count from the last ')'.

@@ -60,7 +60,7 @@ protected:
 TEST_F(Chooser, ListsTheFilesFourToARowAndOpensTheNumberTyped) {
     EXPECT_TRUE(showsCells({
         {18, 1, "Tavrin 2.0", WhiteOnCyan},
-        {1, 2, " ", WhiteOnCyan},   // the cyan border around the list
+        {1, 2, " ", WhiteOnCyan},  // the cyan border around the list
         {80, 13, " ", WhiteOnCyan},
         {2, 2, "   # --Puzzles---      # --Puzzles---      # --Puzzles---      # --Puzzles---", WhiteOnBlack},
         {2, 3, "   1 alpha.pzl ", WhiteOnBlack},
@@ -75,8 +75,8 @@ TEST_F(Chooser, ListsTheFilesFourToARowAndOpensTheNumberTyped) {
     type("2");
     ASSERT_TRUE(waitForCells({{2, 24, "Enter puzzle number [ 1]: 2"}}));
     key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(waitForCells(
-        descriptionBox("The bravo file", "File contains 3 puzzles and the default mode is 'All Clues'")));
+    ASSERT_TRUE(
+        waitForCells(descriptionBox("The bravo file", "File contains 3 puzzles and the default mode is 'All Clues'")));
 
     type("x");
     ASSERT_TRUE(waitForCells({{30, 4, "Puzzle: bravo.pzl    # "}, puzzlesRemaining(2)}));
@@ -91,22 +91,14 @@ TEST_F(Chooser, AClickedEntryOpensThatFile) {
         std::string line1, countAndMode, header;
     };
     const Case cases[] = {
-        {"left button on the name of entry 3", 45, 3, 1,
-         "The charlie file",
-         "File contains 1 puzzles and the default mode is 'Solution Only'",
-         "Puzzle: charlie.pzl  # "},
-        {"right button at the start of entry 5, on the second row", 5, 4, 3,
-         "The echo file",
-         "File contains 4 puzzles and the default mode is 'Solution Only'",
-         "Puzzle: echo.pzl     # "},
-        {"column 39, the last that counts for entry 2", 39, 3, 1,
-         "The bravo file",
-         "File contains 3 puzzles and the default mode is 'All Clues'",
-         "Puzzle: bravo.pzl    # "},
-        {"the prompt's row takes the default", 60, 24, 1,
-         "The alpha file",
-         "File contains 2 puzzles and the default mode is 'Solution Only'",
-         "Puzzle: alpha.pzl    # "},
+        {"left button on the name of entry 3", 45, 3, 1, "The charlie file",
+         "File contains 1 puzzles and the default mode is 'Solution Only'", "Puzzle: charlie.pzl  # "},
+        {"right button at the start of entry 5, on the second row", 5, 4, 3, "The echo file",
+         "File contains 4 puzzles and the default mode is 'Solution Only'", "Puzzle: echo.pzl     # "},
+        {"column 39, the last that counts for entry 2", 39, 3, 1, "The bravo file",
+         "File contains 3 puzzles and the default mode is 'All Clues'", "Puzzle: bravo.pzl    # "},
+        {"the prompt's row takes the default", 60, 24, 1, "The alpha file",
+         "File contains 2 puzzles and the default mode is 'Solution Only'", "Puzzle: alpha.pzl    # "},
     };
     bool first = true;
     for (const Case& c : cases) {

@@ -63,9 +63,9 @@ TEST_F(Play, APuzzleSolvedByTypedLetters) {
     ASSERT_TRUE(waitForCells({
         {30, 4, "Puzzle: small.pzl    #    1"},
         puzzlesRemaining(0),
-        {10, 5, ">__", YellowOnBlack},    // the clue to guess on
-        {13, 5, " ", YellowOnBlack},   // the rest of its row,
-        {10, 8, ">__", DarkGreyOnCyan},   // the clues still masked
+        {10, 5, ">__", YellowOnBlack},   // the clue to guess on
+        {13, 5, " ", YellowOnBlack},     // the rest of its row
+        {10, 8, ">__", DarkGreyOnCyan},  // the clues still masked
         {10, 17, ">__", DarkGreyOnCyan},
         {2, 3, "Letters:", YellowOnBlack},
         {letterColumn('A'), 3, "A B C", WhiteOnBlack},

@@ -50,7 +50,8 @@ protected:
         key(VTERM_KEY_ENTER);
         // The only file is taken without a prompt.
         ASSERT_TRUE(passDescriptionBox());
-        ASSERT_TRUE(waitForCells({puzzlesRemaining(2), {3, 22, "* Ann", WhiteOnGrey}, {3, 23, "  Bob", DarkGreyOnGrey}}));
+        ASSERT_TRUE(
+            waitForCells({puzzlesRemaining(2), {3, 22, "* Ann", WhiteOnGrey}, {3, 23, "  Bob", DarkGreyOnGrey}}));
 
         type("abcd");
         ASSERT_TRUE(waitForText("* Ann                      1       1         1"));
