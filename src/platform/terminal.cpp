@@ -465,14 +465,18 @@ void TerminalBackend::present(const Screen& screen, int cursorColumn, int cursor
     for (int row = 0; row < ScreenRows; ++row) {
         const Cell* now = screen.cells[row];
         const Cell* before = last_.cells[row];
+        auto changed = [&](int column) {
+            return !looksAlike(now[column].ch, now[column].attr, before[column].ch,
+                               before[column].attr, videoMode_, scheme_);
+        };
         bool rowChanged = full;
         for (int column = 0; column < ScreenColumns && !rowChanged; ++column)
-            rowChanged = !(now[column] == before[column]);
+            rowChanged = changed(column);
         if (!rowChanged) continue;
         anyCell = true;
         bool wholeRow = full || !direct_;
         for (int column = 0; column < ScreenColumns; ++column)
-            if (wholeRow || !(now[column] == before[column])) putCell(row, column, now[column]);
+            if (wholeRow || changed(column)) putCell(row, column, now[column]);
         // Without direct output the row goes out whole, not just its changes.
         if (!direct_ && !full) wredrawln(stdscr, row, 1);
     }

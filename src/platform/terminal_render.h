@@ -84,6 +84,21 @@ constexpr CellLook cellLook(uint8_t attribute, int videoMode, ColourScheme schem
     return look;
 }
 
+// Bytes whose glyph is empty: they show only their background.
+constexpr bool isBlankGlyph(uint8_t byte) { return byte == 0 || byte == ' ' || byte == 255; }
+
+// True when two cells look alike on the terminal, so that one need not be
+// sent over the other: equal cells, or two blanks with the same background
+// (a blank shows no text colour, bold or blink). Without colour a blank
+// shows only whether it is reversed.
+constexpr bool looksAlike(uint8_t charA, uint8_t attrA, uint8_t charB, uint8_t attrB, int videoMode,
+                          ColourScheme scheme) {
+    if (charA == charB && attrA == attrB) return true;
+    if (!isBlankGlyph(charA) || !isBlankGlyph(charB)) return false;
+    return cellLook(attrA, videoMode, scheme).reverse == cellLook(attrB, videoMode, scheme).reverse &&
+           (videoMode != 3 || scheme == ColourScheme::None || ((attrA ^ attrB) & 0x70) == 0);
+}
+
 // Where the locale is not UTF-8: the line-drawing character (the curses
 // alternate character set letter, 0 for none) and the ASCII stand-in of a
 // code page 437 byte. Double lines become single ones.

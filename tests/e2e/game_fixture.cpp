@@ -54,7 +54,10 @@ int GameTest::attrAt(int column, int row) const {
             if ((static_cast<unsigned char>(e.text[i]) & 0xC0) != 0x80) ++length;  // count UTF-8 characters
         std::string shown = term_->text(e.column, e.row, length);
         int attr = attrAt(e.column, e.row);
-        if (shown != e.text || (e.attr >= 0 && attr != e.attr)) {
+        // A blank shows only its background: the game need not send a blank
+        // again for a text colour or blink nobody can see.
+        int mask = !e.text.empty() && e.text[0] == ' ' ? 0x70 : 0xFF;
+        if (shown != e.text || (e.attr >= 0 && (attr & mask) != (e.attr & mask))) {
             char line[160];
             std::snprintf(line, sizeof line, "  (%d,%d): \"%s\" attr 0x%02X, expected \"%s\" attr 0x%02X\n", e.column,
                           e.row, shown.c_str(), attr & 0xFF, e.text.c_str(), e.attr & 0xFF);

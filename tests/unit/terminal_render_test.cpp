@@ -87,6 +87,34 @@ TEST(TerminalRenderTest, CellLookPerVideoModeAndScheme) {
     }
 }
 
+// A cell need not be sent again when the terminal would show it the same.
+TEST(TerminalRenderTest, BlanksLookAlikeWhenOnlyWhatTheyCannotShowDiffers) {
+    const auto S16 = ColourScheme::Sixteen;
+    const auto None = ColourScheme::None;
+    struct Case {
+        const char* what;
+        uint8_t charA, attrA, charB, attrB;
+        int videoMode;
+        ColourScheme scheme;
+        bool alike;
+    } cases[] = {
+        {"equal cells", 'A', 0x1F, 'A', 0x1F, 3, S16, true},
+        {"a letter in another colour", 'A', 0x1F, 'A', 0x1E, 3, S16, false},
+        {"blanks, text colour differs", ' ', 0x0E, ' ', 0x07, 3, S16, true},
+        {"blanks, blink differs", ' ', 0x87, ' ', 0x07, 3, S16, true},
+        {"blanks, background differs", ' ', 0x07, ' ', 0x17, 3, S16, false},
+        {"zero byte and blank alike", 0, 0x30, ' ', 0x3F, 3, S16, true},
+        {"blank and a letter", ' ', 0x07, 'x', 0x07, 3, S16, false},
+        {"no colour: both not reversed", ' ', 0x17, ' ', 0x40, 3, None, true},
+        {"no colour: reversed or not", ' ', 0x07, ' ', 0x70, 3, None, false},
+        {"black and white: grey and cyan both reversed", ' ', 0x70, ' ', 0x3F, 2, S16, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(looksAlike(c.charA, c.attrA, c.charB, c.attrB, c.videoMode, c.scheme), c.alike);
+    }
+}
+
 TEST(TerminalRenderTest, GlyphStandInsWithoutUtf8) {
     struct Case {
         int byte;
