@@ -10,7 +10,9 @@ TEST(TmuxHarness, RunsCommandsAndReadsThePaneFlags) {
     ScratchDir dir;
     TmuxPane pane(dir.path());
     EXPECT_EQ(pane.format("#{pane_width}x#{pane_height}"), "80x25");
-    pane.run("printf '%s|%s|\\033[?1049h\\033[?1000h\\033[?25lALT\\n' \"$TERM\" \"$(pwd)\"");
+    // The marker is written as \101LT so that the typed command line does not
+    // already show it.
+    pane.run("printf '%s|%s|\\033[?1049h\\033[?1000h\\033[?25l\\101LT\\n' \"$TERM\" \"$(pwd)\"");
     ASSERT_TRUE(pane.waitForText("ALT"));
     EXPECT_EQ(pane.flag("alternate_on"), 1);
     EXPECT_EQ(pane.flag("mouse_any_flag"), 1);
