@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+
 #include "platform/utf8.h"
 
 namespace {

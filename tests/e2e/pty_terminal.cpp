@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+
 #include "platform/utf8.h"
 
 namespace {
