@@ -1,0 +1,111 @@
+#include "helpers.h"
+#include "screens/frame.h"
+
+namespace {
+
+class FrameTest : public HeadlessTest {};
+
+// Which frame glyph each screen cell of the window shows, as a picture:
+// corners, '-' for 205, '|' for 186, '.' for the background.
+std::string framePicture(int left, int top, int right, int bottom) {
+    std::string picture;
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            switch (charAt(column, row)) {
+            case 201: picture += 'A'; break;
+            case 187: picture += 'B'; break;
+            case 200: picture += 'C'; break;
+            case 188: picture += 'D'; break;
+            case 205: picture += '-'; break;
+            case 186: picture += '|'; break;
+            case ' ': picture += '.'; break;
+            default: picture += '?'; break;
+            }
+        }
+        picture += '\n';
+    }
+    return picture;
+}
+
+TEST_F(FrameTest, FramesLeaveTheFirstAndLastColumnsAndNeverScroll) {
+    struct Case {
+        const char* what;
+        int left, top, right, bottom;
+        const char* picture;
+    } cases[] = {
+        {"four columns: the corners touch", 10, 5, 13, 7, ".AB.\n.||.\n.CD.\n"},
+        {"two rows: no vertical edges", 20, 5, 25, 6, ".A--B.\n.C--D.\n"},
+        {"the failure box", 14, 9, 60, 15,
+         ".A" "-------------------------------------------" "B.\n"
+         ".|" "                                           " "|.\n"
+         ".|" "                                           " "|.\n"
+         ".|" "                                           " "|.\n"
+         ".|" "                                           " "|.\n"
+         ".|" "                                           " "|.\n"
+         ".C" "-------------------------------------------" "D.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setTextWindow(1, 1, 80, 25);
+        setTextAttribute(0x07);
+        clearWindow();
+        setTextWindow(c.left, c.top, c.right, c.bottom);
+        setTextAttribute(0x60);
+        clearWindow();
+        drawFrame(c.left, c.top, c.right, c.bottom);
+        std::string expected = c.picture;
+        for (char& ch : expected) if (ch == ' ') ch = '.';
+        EXPECT_EQ(framePicture(c.left, c.top, c.right, c.bottom), expected);
+        EXPECT_EQ(attrAt(c.left + 1, c.top), 0x60);
+        EXPECT_EQ(attrAt(c.left - 1 < 1 ? 1 : c.left - 1, c.top), c.left > 1 ? 0x07 : 0x60);
+    }
+}
+
+TEST_F(FrameTest, TheWholeScreenFrameStandsOnColumnsTwoAndSeventyNine) {
+    setTextWindow(1, 1, 80, 25);
+    setTextAttribute(0x3F);
+    clearWindow();
+    drawFrame(1, 1, 80, 25);
+    EXPECT_EQ(charAt(2, 1), 201);
+    EXPECT_EQ(charAt(79, 1), 187);
+    EXPECT_EQ(charAt(2, 25), 200);
+    EXPECT_EQ(charAt(79, 25), 188);
+    EXPECT_EQ(rowText(1, 3, 76), std::string(76, static_cast<char>(205)));
+    EXPECT_EQ(rowText(25, 3, 76), std::string(76, static_cast<char>(205)));
+    for (int row = 1; row <= 25; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(charAt(1, row), ' ');
+        EXPECT_EQ(charAt(80, row), ' ');
+        EXPECT_EQ(attrAt(80, row), 0x3F);
+    }
+    EXPECT_EQ(charAt(2, 12), 186);  // nothing scrolled up
+}
+
+TEST_F(FrameTest, RestoreGivesBackTheCellsTheWindowAndTheColours) {
+    setTextWindow(1, 1, 80, 25);
+    setTextAttribute(0x1E);
+    printFormatted("under the box");
+    setTextWindow(30, 10, 40, 12);
+    setTextAttribute(0x4F);
+    const Screen before = consoleScreen();
+    saveScreen();
+
+    setTextWindow(1, 1, 80, 25);
+    setTextAttribute(0x60);
+    clearWindow();
+    printFormatted("a pop-up");
+    restoreScreen();
+
+    EXPECT_TRUE(consoleScreen() == before);
+    TextInfo info = getTextInfo();
+    EXPECT_EQ(info.winLeft, 30);
+    EXPECT_EQ(info.winTop, 10);
+    EXPECT_EQ(info.winRight, 40);
+    EXPECT_EQ(info.winBottom, 12);
+    EXPECT_EQ(info.attribute, 0x4F);
+    printFormatted("x");  // printing goes on in the saved window and colours
+    EXPECT_EQ(charAt(30, 10), 'x');
+    EXPECT_EQ(attrAt(30, 10), 0x4F);
+}
+
+}  // namespace
