@@ -16,21 +16,21 @@ std::string enciphered(const std::string& plain) {
 
 }  // namespace
 
-std::string puzzleFileBytes(const PuzzleFileSpec& spec) {
+std::string puzzleFileBytes(const PuzzleFileContents& contents) {
     std::string header;
     header += static_cast<char>(17);
-    for (const std::string& line : spec.description) {
+    for (const std::string& line : contents.description) {
         std::string field = line.substr(0, 70);
         field.resize(70, ' ');
         header += field;
     }
-    header += static_cast<char>(spec.allClues);
-    putLittleEndian(header, static_cast<uint32_t>(spec.puzzles.size()), 2);
+    header += static_cast<char>(contents.allClues);
+    putLittleEndian(header, static_cast<uint32_t>(contents.puzzles.size()), 2);
 
     std::string records;
     std::vector<uint32_t> offsets;
-    const size_t recordsStart = header.size() + 4 * spec.puzzles.size();
-    for (const PuzzleLines& puzzle : spec.puzzles) {
+    const size_t recordsStart = header.size() + 4 * contents.puzzles.size();
+    for (const PuzzleLines& puzzle : contents.puzzles) {
         offsets.push_back(static_cast<uint32_t>(recordsStart + records.size()));
         for (const std::string& line : puzzle) records += enciphered(line) + '\n';
     }
@@ -47,19 +47,19 @@ PuzzleLines simplePuzzle(const std::string& clue1, const std::string& clue2, con
 }
 
 std::string samplePuzzleFile() {
-    PuzzleFileSpec spec;
-    spec.description = {"Two short puzzles", "for the end-to-end tests", ""};
-    spec.puzzles = {
+    PuzzleFileContents contents;
+    contents.description = {"Two short puzzles", "for the end-to-end tests", ""};
+    contents.puzzles = {
         simplePuzzle("RIVER BANK", "SNOW LINE", "OAK TREE", "BIRD SONG", "COUNTRY WALK"),
         simplePuzzle("BRASS BAND", "DRUM ROLL", "HIGH NOTE", "SLOW WALTZ", "MUSIC HALL"),
     };
-    return puzzleFileBytes(spec);
+    return puzzleFileBytes(contents);
 }
 
 std::string smallPuzzleFile(int count, uint8_t allClues, const std::string& description) {
-    PuzzleFileSpec spec;
-    spec.description = {description, "", ""};
-    spec.allClues = allClues;
-    for (int i = 0; i < count; ++i) spec.puzzles.push_back(simplePuzzle("AB", "EF", "GH", "IJ", "CD"));
-    return puzzleFileBytes(spec);
+    PuzzleFileContents contents;
+    contents.description = {description, "", ""};
+    contents.allClues = allClues;
+    for (int i = 0; i < count; ++i) contents.puzzles.push_back(simplePuzzle("AB", "EF", "GH", "IJ", "CD"));
+    return puzzleFileBytes(contents);
 }

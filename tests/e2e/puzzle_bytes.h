@@ -12,13 +12,13 @@
 // Clue 1 lines 1-3, clue 2 lines 1-3, ... clue 4, then the solution's three.
 using PuzzleLines = std::array<std::string, 15>;
 
-struct PuzzleFileSpec {
+struct PuzzleFileContents {
     std::array<std::string, 3> description = {"A small file for the tests", "", ""};
     uint8_t allClues = 0;
     std::vector<PuzzleLines> puzzles;
 };
 
-std::string puzzleFileBytes(const PuzzleFileSpec& spec);
+std::string puzzleFileBytes(const PuzzleFileContents& contents);
 
 // One puzzle whose clues and solution are one line each.
 PuzzleLines simplePuzzle(const std::string& clue1, const std::string& clue2, const std::string& clue3,
