@@ -58,7 +58,7 @@ protected:
 }  // namespace
 
 TEST_F(Chooser, ListsTheFilesFourToARowAndOpensTheNumberTyped) {
-    EXPECT_TRUE(showsCells({
+    EXPECT_TRUE(waitForCells({
         {18, 1, "Tavrin 2.0", WhiteOnCyan},
         {1, 2, " ", WhiteOnCyan},  // the cyan border around the list
         {80, 13, " ", WhiteOnCyan},

@@ -22,7 +22,8 @@ protected:
 }  // namespace
 
 TEST_F(OptionsScreen, IsDrawnWithItsGlyphsColoursAndPlaces) {
-    EXPECT_TRUE(showsCells({
+    // Waited for: the prompt may arrive before the rows below it.
+    EXPECT_TRUE(waitForCells({
         {2, 1, "\u2554\u2550\u2550", WhiteOnCyan},   // the whole-screen frame
         {79, 1, "\u2557", WhiteOnCyan},
         {2, 25, "\u255a", WhiteOnCyan},
