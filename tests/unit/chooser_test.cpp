@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "helpers.h"
+#include "tempdir.h"
 #include "platform/dirsearch.h"
 #include "puzzlefile/chooser.h"
 
@@ -61,25 +62,7 @@ Input click(int column, int row, int button = 0, int idleMs = 100) {
 // Every test runs in a fresh directory of its own and goes back after.
 class ChooserTest : public HeadlessTest {
 protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        previous = std::filesystem::current_path();
-        char pattern[] = "/tmp/tavrinel-chooser-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        std::filesystem::current_path(directory);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(directory, ignored);
-    }
-
-    static void makeFile(const std::string& name) {
-        std::FILE* f = std::fopen(name.c_str(), "wb");
-        ASSERT_NE(f, nullptr) << name;
-        std::fclose(f);
-    }
+    static void makeFile(const std::string& name) { TemporaryDirectory::write(name, {}); }
     static void makeNumberedFiles(int count) {
         for (int n = 1; n <= count; ++n) makeFile(numberedName(n));
     }
@@ -100,8 +83,7 @@ protected:
         return search.name;
     }
 
-    std::filesystem::path previous;
-    std::filesystem::path directory;
+    TemporaryDirectory directory;
 };
 
 TEST_F(ChooserTest, ListingFillsTheScreenFourToARow) {

@@ -4,6 +4,7 @@
 
 #include "game/startup.h"
 #include "helpers.h"
+#include "tempdir.h"
 
 namespace {
 
@@ -141,22 +142,10 @@ TEST_F(CommandLineTest, HelpAndVersionEndAtOnceWithoutTheTerminal) {
 
 namespace {
 
-// Runs a test inside a fresh temporary directory.
+// Start-up in a fresh temporary directory of its own.
 class StartupInDirectoryTest : public HeadlessTest {
 protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        previous_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/tavrinel-startup-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        std::filesystem::current_path(directory_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(directory_);
-    }
-    void touch(const char* name) { std::fclose(std::fopen(name, "wb")); }
+    void touch(const char* name) { TemporaryDirectory::write(name, {}); }
     int run(std::vector<std::string> args) {
         Arguments a(std::move(args));
         try {
@@ -166,8 +155,7 @@ protected:
         }
         return -1;
     }
-    std::filesystem::path previous_;
-    std::filesystem::path directory_;
+    TemporaryDirectory directory;
 };
 
 TEST_F(StartupInDirectoryTest, NoPuzzleFilesEndsWithStatusFourBeforeTheTerminalIsTaken) {
