@@ -1,4 +1,5 @@
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -134,11 +135,6 @@ TEST_F(CommandLineTest, HelpAndVersionEndAtOnceWithoutTheTerminal) {
 
 }  // namespace
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
 namespace {
 
