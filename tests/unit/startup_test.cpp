@@ -133,11 +133,6 @@ TEST_F(CommandLineTest, HelpAndVersionEndAtOnceWithoutTheTerminal) {
         EXPECT_NE(std::strstr(UsageText, word), nullptr) << word;
 }
 
-}  // namespace
-
-
-namespace {
-
 // Start-up in a fresh temporary directory of its own.
 class StartupInDirectoryTest : public HeadlessTest {
 protected:
