@@ -30,6 +30,7 @@ struct ConsoleState {
     bool hasMouse = false;
     uint32_t randomState = 1;
     bool pendingExtended = false;  // readKeyEcho: the next code is a scan code
+    bool clippedFull = false;      // a clipped print filled the window's last column
 };
 
 ConsoleState console;
@@ -56,7 +57,9 @@ void pump() {
                 pushKey(event.code & 0xFF);
             }
         } else if (event.kind == InputEvent::MousePress) {
-            if (event.button < 0 || event.button > 1) continue;
+            // Without a mouse nobody reads the counts: a stray report left
+            // counted would end every wait at once.
+            if (!console.hasMouse || event.button < 0 || event.button > 1) continue;
             if (event.column < 1 || event.column > ScreenColumns || event.row < 1 ||
                 event.row > ScreenRows)
                 continue;  // outside the 80x25 screen
@@ -94,6 +97,8 @@ void nextLine() {
 // filled the window's last column (the cursor then stays on that column).
 bool putByte(uint8_t byte, Output mode) {
     TextInfo& w = console.info;
+    if (mode == Output::Clip && console.clippedFull) return false;
+    console.clippedFull = false;
     if (mode == Output::Obey) {
         switch (byte) {
         case '\r': w.cursorX = 1; return true;
@@ -112,6 +117,7 @@ bool putByte(uint8_t byte, Output mode) {
     if (w.cursorX < windowWidth()) {
         ++w.cursorX;
     } else if (mode == Output::Clip) {
+        console.clippedFull = true;  // later clipped output must not overwrite it
         return false;
     } else {
         nextLine();
@@ -191,12 +197,14 @@ void setTextWindow(int left, int top, int right, int bottom) {
     console.info.winBottom = static_cast<int16_t>(bottom);
     console.info.cursorX = 1;
     console.info.cursorY = 1;
+    console.clippedFull = false;
 }
 
 void moveCursor(int column, int row) {
     if (column < 1 || column > windowWidth() || row < 1 || row > windowHeight()) return;
     console.info.cursorX = static_cast<int16_t>(column);
     console.info.cursorY = static_cast<int16_t>(row);
+    console.clippedFull = false;
 }
 
 void setTextColour(int colour) {
@@ -218,6 +226,7 @@ void clearWindow() {
             console.screen.at(col, row) = Cell{' ', w.attribute};
     console.info.cursorX = 1;
     console.info.cursorY = 1;
+    console.clippedFull = false;
 }
 
 int printFormatted(const char* format, ...) {
@@ -278,7 +287,6 @@ void presentScreen() {
     const TextInfo& w = console.info;
     int column = w.winLeft + w.cursorX - 1;
     int row = w.winTop + w.cursorY - 1;
-    if (column > ScreenColumns) column = ScreenColumns;
     console.backend->present(console.screen, column, row, console.cursorShape);
 }
 

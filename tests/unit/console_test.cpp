@@ -67,6 +67,11 @@ TEST_F(ConsoleTest, ClippedPrintingStopsAtTheEdgeWithoutScrolling) {
     printClipped("%s", "0123456789ABCDEF");
     EXPECT_EQ(rowText(25, 71, 9), "012345678");
     EXPECT_EQ(rowText(25, 80, 1), " ");
+    printClipped("%s", "XY");  // a line drawn piece by piece stays cut, unchanged
+    EXPECT_EQ(rowText(25, 71, 9), "012345678");
+    moveCursor(1, 1);
+    printClipped("%s", "ok");
+    EXPECT_EQ(rowText(25, 2, 2), "ok");
 }
 
 TEST_F(ConsoleTest, SaveAndRestoreRectangleGiveBackCellsAndAttributes) {

@@ -57,7 +57,7 @@ TEST_F(FrameTest, FramesLeaveTheFirstAndLastColumnsAndNeverScroll) {
         for (char& ch : expected) if (ch == ' ') ch = '.';
         EXPECT_EQ(framePicture(c.left, c.top, c.right, c.bottom), expected);
         EXPECT_EQ(attrAt(c.left + 1, c.top), 0x60);
-        EXPECT_EQ(attrAt(c.left - 1 < 1 ? 1 : c.left - 1, c.top), c.left > 1 ? 0x07 : 0x60);
+        EXPECT_EQ(attrAt(c.left - 1, c.top), 0x07);  // nothing outside the window
     }
 }
 

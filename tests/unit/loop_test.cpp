@@ -72,12 +72,8 @@ TEST_F(GameLoopTest, SolutionOnlyEndsWhenTheSolutionIsCompletedAfterClueOne) {
         {700, 100, ToneKind::Signal}, {550, 200, ToneKind::Signal}, {400, 100, ToneKind::Signal},
         {600, 100, ToneKind::Signal}, {800, 100, ToneKind::Signal},
     };
-    // The fanfare comes between the last solution hit and its tones: the
-    // order of the tone log shows it.
-    std::vector<ToneRecord> got = backend.tones();
-    ASSERT_EQ(got.size(), expected.size());
-    EXPECT_EQ(got[6], expected[6]);
-    EXPECT_EQ(got[10], expected[10]);
+    // Two clue hits, two solution hits of two tones each, then the fanfare.
+    EXPECT_EQ(backend.tones(), expected);
     EXPECT_TRUE(backend.scriptEmpty());
 }
 

@@ -129,6 +129,7 @@ TEST_F(CommandLineTest, HelpAndVersionEndAtOnceWithoutTheTerminal) {
         EXPECT_EQ(fresh.stdoutText(), c.text);
         EXPECT_FALSE(fresh.isOpen());
     }
+    useBackend(&backend);  // never leave the console on a backend that is gone
     for (const char* word : {"-1", "-4", "-p1", "-e", "-w", "-r", "-d", "-m", "-n", "-c", "-b"})
         EXPECT_NE(std::strstr(UsageText, word), nullptr) << word;
 }

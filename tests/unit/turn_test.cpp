@@ -3,6 +3,8 @@
 #include "game/turn.h"
 #include "helpers.h"
 #include "input/command.h"
+#include "puzzlefile/reader.h"
+#include "tempdir.h"
 
 namespace {
 
@@ -59,14 +61,15 @@ TEST_F(TurnTest, GuessesByLevel) {
         game.settings.wizardLevel = static_cast<int16_t>(c.wizard);
         game.board = LetterBoard{};
         letter('H') = c.presetH;
-        if (c.expert) letter('E') = letter('O') = Locked;
-        if (c.what == std::string("expert in time") || c.idleMs > 0) letter('O') = Unguessed;
+        // E is locked for the expert cases; O stays free for the timed ones.
+        if (c.expert) letter('E') = Locked;
         player().misses = 0;
         fresh.type(c.keys, c.idleMs);
         EXPECT_EQ(takeTurn(0), c.result);
         EXPECT_EQ(player().misses, c.misses);
         EXPECT_EQ(fresh.tones(), c.tones);
     }
+    useBackend(&backend);  // never leave the console on a backend that is gone
 }
 
 TEST_F(TurnTest, HitAndMissMarkTheBoard) {
@@ -119,22 +122,22 @@ protected:
     void spinTo(int dollars) { game.wheelValue[10] = static_cast<int16_t>(dollars); }
 };
 
-TEST_F(MoneyTurnTest, ConsonantsEarnTheSpinForEachOccurrence) {
+TEST_F(MoneyTurnTest, ConsonantsEarnTheSpinForEachOccurrenceAndVowelsNothing) {
+    struct Case { char guess; int spinValue; int winnings; } cases[] = {
+        {'b', 9, 27},  // three Bs at 450 dollars: 1350 dollars
+        {'i', 0, 0},
+    };
     setItem(0, "BIB BOX");
     spinTo(450);
-    backend.key(' ').key('b', 5000);
-    EXPECT_EQ(takeTurn(0), TurnHit);
-    EXPECT_EQ(game.spinValue, 9);
-    EXPECT_EQ(player().winnings, 27);  // 3 x 9 units: 1350 dollars
-}
-
-TEST_F(MoneyTurnTest, VowelsEarnNothing) {
-    setItem(0, "BIB BOX");
-    spinTo(450);
-    backend.key(' ').key('i', 5000);
-    EXPECT_EQ(takeTurn(0), TurnHit);
-    EXPECT_EQ(game.spinValue, 0);
-    EXPECT_EQ(player().winnings, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guess);
+        game.board = LetterBoard{};
+        player().winnings = 0;
+        backend.key(' ').key(c.guess, 5000);
+        EXPECT_EQ(takeTurn(0), TurnHit);
+        EXPECT_EQ(game.spinValue, c.spinValue);
+        EXPECT_EQ(player().winnings, c.winnings);
+    }
 }
 
 TEST_F(MoneyTurnTest, BankruptAndLoseTurnEndTheTurnWithoutAMiss) {
@@ -180,13 +183,6 @@ TEST_F(MoneyTurnTest, WinningsStopAtTheLargestSixteenBitValue) {
     EXPECT_EQ(takeTurn(0), TurnHit);
     EXPECT_EQ(player().winnings, 32767);
 }
-
-}  // namespace
-
-#include "puzzlefile/reader.h"
-#include "tempdir.h"
-
-namespace {
 
 class TurnCommandTest : public TurnTest {
 protected:
