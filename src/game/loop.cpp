@@ -19,11 +19,6 @@ namespace {
 
 std::FILE* openStream = nullptr;
 
-void closeStream() {
-    if (openStream != nullptr) std::fclose(openStream);
-    openStream = nullptr;
-}
-
 void showFailureBox(int fetchResult) {
     setTextWindow(14, 9, 60, 15);
     setTextColour(0);
@@ -50,7 +45,7 @@ void showFailureBox(int fetchResult) {
 // chooser until a file is open and has handed out a puzzle. Returns the
 // puzzle's index.
 int chooseAnotherFile(int fetchResult) {
-    closeStream();
+    closePuzzleStream();
     while (fetchResult < 0) {
         if (game.fileUsable) showFailureBox(fetchResult);
         FileSearch search;
@@ -69,7 +64,7 @@ int chooseAnotherFile(int fetchResult) {
         }
         fetchResult = openPuzzleFile(openStream);
         if (fetchResult >= 0) fetchResult = loadNextPuzzle(openStream);
-        if (fetchResult < 0) closeStream();
+        if (fetchResult < 0) closePuzzleStream();
     }
     return fetchResult;
 }
@@ -231,7 +226,10 @@ bool playPuzzle() {
 
 }  // namespace
 
-void closePuzzleStream() { closeStream(); }
+void closePuzzleStream() {
+    if (openStream != nullptr) std::fclose(openStream);
+    openStream = nullptr;
+}
 
 int itemHasUnguessedConsonant(int item) {
     for (const auto& line : game.items.line[item])

@@ -13,7 +13,7 @@
 #include "screens/names.h"
 #include "screens/options.h"
 
-const char* const VersionBanner = "Tavrinel 2.0A\n";
+const char* const VersionBanner = "Tavrinel " TAVRINEL_VERSION "\n";
 
 const char* const UsageText =
     "Usage: tavrinel [NAME] [SWITCH...]\n"

@@ -7,7 +7,8 @@
 
 #include "platform/console.h"
 
-constexpr const char* VersionText = "2.0A";
+#define TAVRINEL_VERSION "2.0A"
+constexpr const char* VersionText = TAVRINEL_VERSION;
 
 struct GameSettings {
     int16_t soundOn = 1;

@@ -71,7 +71,6 @@ void HeadlessBackend::present(const Screen& screen, int, int, int cursorShape) {
     last_ = screen;
     presentedOnce_ = true;
     lastCellsSent_ = changed;
-    totalCellsSent_ += changed;
     cursorShape_ = cursorShape;
 }
 

@@ -45,7 +45,6 @@ public:
     // Lets idleMs pass before the next entry (added to its idle time).
     HeadlessBackend& idle(int idleMs);
     bool scriptEmpty() const { return script_.empty(); }
-    size_t scriptLeft() const { return script_.size(); }
 
     void setMouse(bool present) { mouse_ = present; }
     void setInitialVideoMode(int mode) { initialMode_ = mode; }
@@ -61,7 +60,6 @@ public:
     // screen had not changed since the one before).
     int presents() const { return presents_; }
     int lastCellsSent() const { return lastCellsSent_; }
-    long totalCellsSent() const { return totalCellsSent_; }
     // Number of times the game blocked waiting for input.
     int waits() const { return waits_; }
     int videoMode() const { return videoMode_; }
@@ -133,7 +131,6 @@ private:
     bool presentedOnce_ = false;
     int presents_ = 0;
     int lastCellsSent_ = 0;
-    long totalCellsSent_ = 0;
     int cursorShape_ = 0;
     int waits_ = 0;
 

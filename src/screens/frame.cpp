@@ -41,5 +41,3 @@ void restoreScreen() {
     setTextWindow(saved.left, saved.top, saved.right, saved.bottom);
     setTextAttribute(saved.attribute);
 }
-
-const SavedScreen& savedScreen() { return saved; }

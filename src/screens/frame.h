@@ -23,5 +23,3 @@ void drawFrame(int left, int top, int right, int bottom);
 void saveScreen();
 // Puts the copy back: cells, window (cursor at its top-left) and attribute.
 void restoreScreen();
-
-const SavedScreen& savedScreen();
