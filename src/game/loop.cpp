@@ -20,11 +20,7 @@ namespace {
 std::FILE* openStream = nullptr;
 
 void showFailureBox(int fetchResult) {
-    setTextWindow(14, 9, 60, 15);
-    setTextColour(0);
-    setTextBackground(6);
-    clearWindow();
-    drawFrame(14, 9, 60, 15);
+    openBox(14, 9, 60, 15, 6, 0);
     if (fetchResult == PuzzleFileInvalid) {
         moveCursor(10, 3);
         printFormatted("The puzzle file is not valid.");

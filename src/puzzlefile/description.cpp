@@ -14,11 +14,7 @@ constexpr int Brown = 6, White = 15, Black = 0;
 void showDescriptionBox(const char* modeWord) {
     const PuzzleFileState& file = puzzleFileState();
     saveScreen();
-    setTextWindow(BoxLeft, BoxTop, BoxRight, BoxBottom);
-    setTextBackground(Brown);
-    setTextColour(White);
-    clearWindow();
-    drawFrame(BoxLeft, BoxTop, BoxRight, BoxBottom);
+    openBox(BoxLeft, BoxTop, BoxRight, BoxBottom, Brown, White);
     setTextColour(Black);
 
     moveCursor(30, 1);

@@ -59,11 +59,7 @@ bool suffixCharacter(int key, char& suffix) {
 
 void openPrompt(const char* heading) {
     saveScreen();
-    setTextWindow(20, 5, 60, 10);
-    setTextBackground(6);
-    setTextColour(15);
-    clearWindow();
-    drawFrame(20, 5, 60, 10);
+    openBox(20, 5, 60, 10, 6, 15);
     setTextColour(0);
     moveCursor(5, 2);
     printFormatted("%s", heading);

@@ -26,6 +26,14 @@ void drawFrame(int left, int top, int right, int bottom) {
     if (height > 1) edge(height, 200, 188);
 }
 
+void openBox(int left, int top, int right, int bottom, int background, int textColour) {
+    setTextWindow(left, top, right, bottom);
+    setTextBackground(background);
+    setTextColour(textColour);
+    clearWindow();
+    drawFrame(left, top, right, bottom);
+}
+
 void saveScreen() {
     TextInfo info = getTextInfo();
     saved.left = static_cast<uint8_t>(info.winLeft);

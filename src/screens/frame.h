@@ -18,6 +18,11 @@ struct SavedScreen {
 // its first and last rows. Never scrolls; moves the cursor.
 void drawFrame(int left, int top, int right, int bottom);
 
+// Opens a framed box: makes (left, top, right, bottom) the window, clears
+// it in `background` and draws the frame in `textColour`, which stays the
+// text colour.
+void openBox(int left, int top, int right, int bottom, int background, int textColour);
+
 // Takes a copy of the whole screen, the window and the attribute. One copy
 // only: a second save replaces the first.
 void saveScreen();

@@ -70,11 +70,7 @@ void printLines(const char* const* lines, int count, int firstRow) {
 int showHelp() {
     const GameSettings& s = game.settings;
     saveScreen();
-    setTextWindow(2, 3, 79, 24);
-    setTextBackground(5);
-    setTextColour(15);
-    clearWindow();
-    drawFrame(2, 3, 79, 24);
+    openBox(2, 3, 79, 24, 5, 15);
 
     int level = (s.expertLevel ? 1 : 0) + (s.wizardLevel ? 2 : 0);
     printLines(generalLines, 6, 2);

@@ -162,17 +162,8 @@ int readOptionKey() {
 }
 
 int chooseOptions(OptionsMode mode) {
-    setTextWindow(1, 1, 80, 25);
-    setTextBackground(Cyan);
-    setTextColour(White);
-    clearWindow();
-    drawFrame(1, 1, 80, 25);
-
-    setTextWindow(15, 2, 65, 8);
-    setTextBackground(LightGrey);
-    setTextColour(Magenta);
-    clearWindow();
-    drawFrame(15, 2, 65, 8);
+    openBox(1, 1, 80, 25, Cyan, White);
+    openBox(15, 2, 65, 8, LightGrey, Magenta);
     setTextColour(Yellow);
     moveCursor(11, 2);
     printFormatted("Tavrinel (Tavrin V%4.4s)", VersionText);

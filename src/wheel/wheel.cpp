@@ -89,11 +89,7 @@ int spinWheel() {
 
     saveScreen();
     const int offset = PopupOffset[item];
-    setTextWindow(15, 8 + offset, 55, 16 + offset);
-    setTextColour(15);
-    setTextBackground(4);
-    clearWindow();
-    drawFrame(15, 8 + offset, 55, 16 + offset);
+    openBox(15, 8 + offset, 55, 16 + offset, 4, 15);
 
     if (game.consonantsRemain == 0) {
         moveCursor(10, 5);
