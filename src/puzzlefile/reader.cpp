@@ -5,6 +5,7 @@
 #include "game/state.h"
 #include "platform/console.h"
 #include "puzzlefile/alphabets.h"
+#include "puzzlefile/bytes.h"
 #include "puzzlefile/description.h"
 
 namespace {
@@ -17,13 +18,6 @@ constexpr int MaxLineRead = 69;  // 68 bytes of text and the line feed
 constexpr int ShareForTableOrder = 84;  // above this percentage: table order
 
 PuzzleFileState state;
-
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // Reads exactly `count` bytes at the current position; false when the file
 // ends first or fails.
@@ -112,7 +106,7 @@ int openPuzzleFile(std::FILE* file) {
     uint8_t header[TableOffset + 4 * MaxPuzzles];
     bool valid = std::fseek(file, 0, SEEK_SET) == 0 && readExactly(file, header, TableOffset) &&
                  header[0] == PuzzleFormatByte;
-    int16_t count = valid ? static_cast<int16_t>(le16(header + CountOffset)) : 0;
+    int16_t count = valid ? static_cast<int16_t>(readLe16(header + CountOffset)) : 0;
     if (valid) valid = count >= 0 && count <= MaxPuzzles;
     if (valid) valid = readExactly(file, header + TableOffset, 4 * static_cast<size_t>(count));
     if (!valid) {
@@ -130,7 +124,7 @@ int openPuzzleFile(std::FILE* file) {
     game.settings.allCluesMode = header[ModeByteOffset] != 0 ? 1 : 0;
     state.puzzleCount = count;
     std::memset(state.puzzleOffset, 0, sizeof state.puzzleOffset);
-    for (int i = 0; i < count; ++i) state.puzzleOffset[i] = le32(header + TableOffset + 4 * i);
+    for (int i = 0; i < count; ++i) state.puzzleOffset[i] = readLe32(header + TableOffset + 4 * i);
     state.puzzlesPlayed = 0;
     state.currentPuzzleIndex = 0;
     state.currentPuzzleOffset = 0;

@@ -16,28 +16,21 @@
 #include "input/tones.h"
 #include "input/wait.h"
 #include "platform/console.h"
+#include "puzzlefile/bytes.h"
 #include "puzzlefile/reader.h"
 #include "screens/frame.h"
 
 namespace {
 
-constexpr int FixedBytes = 156;  // the file less its table of 4 bytes a puzzle
+constexpr int NamesBytes = PlayerNameBytes * MaxPlayers;  // 84
+constexpr int StatsBytes = 8 * 2 * MaxPlayers;             // 64
+// The file less its table of 4 bytes a puzzle: the two counts, the names,
+// the statistics, the current player and the number of players (156).
+constexpr int FixedBytes = 2 + 2 + NamesBytes + StatsBytes + 2 + 2;
 
-void put16(std::vector<uint8_t>& out, int value) {
-    out.push_back(static_cast<uint8_t>(value & 0xFF));
-    out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-int16_t get16(const uint8_t* in) { return static_cast<int16_t>(in[0] | (in[1] << 8)); }
-
-uint32_t get32(const uint8_t* in) {
-    return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
-           (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
-}
+// The file's numbers are 16-bit signed, but for the table's offsets.
+void put16(std::vector<uint8_t>& out, int value) { appendLe16(out, static_cast<uint16_t>(value)); }
+int16_t get16(const uint8_t* in) { return static_cast<int16_t>(readLe16(in)); }
 
 // The puzzle file's name with "SVD" over its last three characters.
 std::string baseSaveName() {
@@ -81,7 +74,7 @@ std::vector<uint8_t> savedGameBytes() {
     out.reserve(FixedBytes + 4 * count);
     put16(out, count);
     put16(out, played);
-    for (uint32_t offset : table) put32(out, offset);
+    for (uint32_t offset : table) appendLe32(out, offset);
     for (const auto& name : game.playerName)
         out.insert(out.end(), name, name + PlayerNameBytes);
     for (const PlayerStats& s : game.playerStats)
@@ -164,7 +157,7 @@ bool validSave(const std::vector<uint8_t>& bytes) {
     if (count < 0 || count > MaxPuzzles) return false;
     if (bytes.size() != static_cast<size_t>(FixedBytes + 4 * count)) return false;
     if (played < 0 || played > count) return false;
-    const uint8_t* tail = bytes.data() + 4 + 4 * count + 84 + 64;
+    const uint8_t* tail = bytes.data() + 4 + 4 * count + NamesBytes + StatsBytes;
     int current = get16(tail);
     int players = get16(tail + 2);
     return players >= 1 && players <= MaxPlayers && current >= 0 && current < players;
@@ -225,7 +218,7 @@ int restoreGame() {
             std::memcpy(game.playerName[p], players + PlayerNameBytes * p, PlayerNameBytes);
             game.playerName[p][PlayerNameBytes - 1] = '\0';
         }
-        const uint8_t* stats = players + 84;
+        const uint8_t* stats = players + NamesBytes;
         for (PlayerStats& s : game.playerStats) {
             for (int16_t* value : {&s.plays, &s.clues, &s.solutions, &s.mostMisses, &s.leastMisses,
                                    &s.misses, &s.winnings, &s.bankedWinnings}) {
@@ -239,7 +232,7 @@ int restoreGame() {
     }
     file.puzzleCount = static_cast<int16_t>(count);
     file.puzzlesPlayed = get16(bytes.data() + 2);
-    for (int i = 0; i < count; ++i) file.puzzleOffset[i] = get32(bytes.data() + 4 + 4 * i);
+    for (int i = 0; i < count; ++i) file.puzzleOffset[i] = readLe32(bytes.data() + 4 + 4 * i);
     game.puzzlesRemaining = static_cast<int16_t>(file.puzzleCount - file.puzzlesPlayed);
     return 1;
 }

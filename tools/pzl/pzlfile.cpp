@@ -5,6 +5,7 @@
 #include "puzzlefile/alphabets.h"
 #include "puzzlefile/reader.h"
 #include "pzl/cp437text.h"
+#include "puzzlefile/bytes.h"
 
 namespace {
 
@@ -12,24 +13,8 @@ constexpr size_t DescriptionOffset = 1;
 constexpr size_t ModeOffset = 211;
 constexpr size_t CountOffset = 212;
 
-void put16(std::vector<uint8_t>& out, uint16_t value) {
-    out.push_back(static_cast<uint8_t>(value & 0xFF));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-uint16_t get16(std::span<const uint8_t> bytes, size_t at) {
-    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
-uint32_t get32(std::span<const uint8_t> bytes, size_t at) {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | bytes[at + i];
-    return value;
-}
+uint16_t get16(std::span<const uint8_t> bytes, size_t at) { return readLe16(bytes.data() + at); }
+uint32_t get32(std::span<const uint8_t> bytes, size_t at) { return readLe32(bytes.data() + at); }
 
 std::string byteCount(size_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
 
@@ -111,12 +96,12 @@ std::vector<uint8_t> buildPuzzleFile(const PuzzleBook& book) {
         out.insert(out.end(), DescriptionBytes - length, 0);
     }
     out.push_back(book.allClues ? 1 : 0);
-    put16(out, static_cast<uint16_t>(book.puzzles.size()));
+    appendLe16(out, static_cast<uint16_t>(book.puzzles.size()));
 
     std::vector<uint8_t> records;
     const size_t tableEnd = HeaderBytes + 4 * book.puzzles.size();
     for (const Puzzle& puzzle : book.puzzles) {
-        put32(out, static_cast<uint32_t>(tableEnd + records.size()));
+        appendLe32(out, static_cast<uint32_t>(tableEnd + records.size()));
         for (const auto& item : puzzle.items) {
             for (const TextLine& line : item) {
                 for (size_t p = 0; p < line.text.size(); ++p)
