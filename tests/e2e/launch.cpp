@@ -70,12 +70,16 @@ void buildExecStrings(const Launch& launch, ExecStrings& out) {
 namespace {
 
 void childFail(const char* what) {
-    // Only async-signal-safe calls here: we are between fork and exec.
-    const char* reason = strerror(errno);
+    // Only async-signal-safe calls here: we are between fork and exec, so
+    // the error number is written as digits, not looked up.
+    char number[16];
+    int length = 0;
+    for (unsigned e = static_cast<unsigned>(errno); length == 0 || e > 0; e /= 10)
+        number[length++] = static_cast<char>('0' + e % 10);
     (void)!write(2, "e2e launch: ", 12);
     (void)!write(2, what, strlen(what));
-    (void)!write(2, ": ", 2);
-    (void)!write(2, reason, strlen(reason));
+    (void)!write(2, ": errno ", 8);
+    while (length > 0) (void)!write(2, &number[--length], 1);
     (void)!write(2, "\n", 1);
     _exit(127);
 }

@@ -228,16 +228,28 @@ TEST_F(SaveGameTest, RestoreRefusesWhatIsNoRegularFileWithoutBlocking) {
 TEST_F(SaveGameTest, AFailedSaveLeavesTheOldFileAndSoundsTheErrorTone) {
     const std::vector<uint8_t> old = {1, 2, 3};
     TemporaryDirectory::write("test.SVD", old);
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = 100;  // the new file cannot be written whole
-    auto previous = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    backend.key(13);
-    saveGame();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
+    // The new file cannot be written whole: the file size limit is 100
+    // bytes until the guard puts it back, whatever happens in between.
+    struct FileSizeLimit {
+        struct rlimit saved;
+        void (*previous)(int);
+        FileSizeLimit() {
+            getrlimit(RLIMIT_FSIZE, &saved);
+            struct rlimit small = saved;
+            small.rlim_cur = 100;
+            previous = signal(SIGXFSZ, SIG_IGN);
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        ~FileSizeLimit() {
+            setrlimit(RLIMIT_FSIZE, &saved);
+            signal(SIGXFSZ, previous);
+        }
+    };
+    {
+        FileSizeLimit limit;
+        backend.key(13);
+        saveGame();
+    }
     EXPECT_EQ(TemporaryDirectory::read("test.SVD"), old);
     EXPECT_EQ(backend.tones(), (std::vector<ToneRecord>{{600, 500, ToneKind::Signal}}));
     int files = 0;
