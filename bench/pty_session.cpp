@@ -16,6 +16,13 @@
 
 namespace {
 
+// Blocks until the terminal can take more bytes (the program on the other
+// side reads slowly), instead of trying again at once.
+void waitWritable(int fd) {
+    struct pollfd out = {fd, POLLOUT, 0};
+    poll(&out, 1, 100);
+}
+
 int32_t colourCode(const VTermColor& c, bool foreground) {
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
     if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
@@ -108,7 +115,9 @@ void PtySession::flushAnswers() {
             ssize_t n = write(master_, answer + done, length - done);
             if (n > 0) {
                 done += static_cast<size_t>(n);
-            } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+            } else if (n < 0 && errno == EAGAIN) {
+                waitWritable(master_);
+            } else if (n < 0 && errno != EINTR) {
                 return;
             }
         }
@@ -155,7 +164,9 @@ TimePoint PtySession::send(std::string_view bytes) {
         ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
-        } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+        } else if (n < 0 && errno == EAGAIN) {
+            waitWritable(master_);
+        } else if (n < 0 && errno != EINTR) {
             break;
         }
     }
