@@ -201,8 +201,8 @@ Token decodeCsiFinal(const uint8_t* b, size_t paramEnd, size_t used) {
     uint8_t final = b[paramEnd];
 
     if (marker == '<') {
-        if (final == 'm' || count != 2 || values[0] < 0) return dropped(used);
-        if (final != 'M') return dropped(used);
+        // A release ('m') is never a press.
+        if (final != 'M' || count != 2 || values[0] < 0) return dropped(used);
         return mousePress(used, values[0], values[1], values[2]);
     }
     if (marker) return dropped(used);
@@ -317,11 +317,7 @@ Token decodeUtf8(const uint8_t* b, size_t n, bool final) {
 Token decodeToken(const uint8_t* b, size_t n, bool final, bool utf8);
 
 Token withAlt(Token t) {
-    if (t.kind == Token::Key) {
-        t.mods |= ModAlt;
-    } else if (t.kind == Token::Char && !(t.mods & ModAlt)) {
-        t.mods |= ModAlt;
-    }
+    if (t.kind == Token::Key || t.kind == Token::Char) t.mods |= ModAlt;
     return t;
 }
 
