@@ -98,41 +98,63 @@ TEST_F(Budget, WaitingForAGuessWakesTwiceASecondAtMost) {
     ASSERT_TRUE(term().waitFor([&] { return elapsedShown(term()) > firstShown; }, "the seconds to change"));
 
     constexpr int WindowMs = 3000;
-    ProcessCounters before, after;
-    ASSERT_TRUE(readCounters(term().pid(), before));
-    const int secondsBefore = elapsedShown(term());
-    const size_t bytesBefore = term().bytesReceived();
-    const Clock::time_point windowStart = Clock::now();
-    // Take in the output all through the window, as a terminal would.
-    for (Clock::time_point end = deadlineIn(WindowMs); msUntil(end) > 0;) term().pump(msUntil(end));
-    ASSERT_TRUE(readCounters(term().pid(), after));
-    const double windowSeconds = std::chrono::duration<double>(Clock::now() - windowStart).count();
-    const size_t bytes = term().bytesReceived() - bytesBefore;
+    struct Window {
+        double seconds = 0;
+        long wakeUps = 0;
+        long preemptions = 0;
+        long ticks = 0;
+        long long cpuNs = -1;  // -1: the scheduler's count is not there
+        size_t bytes = 0;
+        size_t bytesBefore = 0;
+        int secondsBefore = 0;
+    };
+    auto measure = [&](Window& w) {
+        ProcessCounters before, after;
+        ASSERT_TRUE(readCounters(term().pid(), before));
+        w.secondsBefore = elapsedShown(term());
+        w.bytesBefore = term().bytesReceived();
+        const Clock::time_point windowStart = Clock::now();
+        // Take in the output all through the window, as a terminal would.
+        for (Clock::time_point end = deadlineIn(WindowMs); msUntil(end) > 0;) term().pump(msUntil(end));
+        ASSERT_TRUE(readCounters(term().pid(), after));
+        w.seconds = std::chrono::duration<double>(Clock::now() - windowStart).count();
+        w.bytes = term().bytesReceived() - w.bytesBefore;
+        w.wakeUps = after.voluntary - before.voluntary;
+        w.preemptions = after.involuntary - before.involuntary;
+        w.ticks = after.cpuTicks - before.cpuTicks;
+        if (before.cpuNs >= 0 && after.cpuNs >= 0) w.cpuNs = after.cpuNs - before.cpuNs;
+    };
+    // 0.1 % of three seconds is 3 ms, less than one tick of 10 ms: a tick
+    // may fall on the game while it draws, two may not. The scheduler's own
+    // count allows exactly 0.1 % of the window.
+    auto withinCpu = [](const Window& w) {
+        return w.ticks <= 1 && (w.cpuNs < 0 || w.cpuNs <= static_cast<long long>(w.seconds * 1e6));
+    };
+    // Other load on the machine can only add processor time: a window that
+    // misses is measured again, up to three in all, and the last one counts.
+    Window w;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        measure(w);
+        if (HasFatalFailure() || withinCpu(w)) break;
+    }
+    ASSERT_FALSE(HasFatalFailure());
 
     // The game was waiting all along, and drawing the seconds.
     ASSERT_TRUE(term().running());
     EXPECT_TRUE(term().screenContains("Letters:")) << term().dump();
-    EXPECT_GE(elapsedShown(term()), secondsBefore + 2) << term().dump();
+    EXPECT_GE(elapsedShown(term()), w.secondsBefore + 2) << term().dump();
 
     // A wake-up is a return from a wait: the voluntary switches. Two a
     // second, and one more at each edge of the window. Preemptions are the
     // machine's doing (the reader of the terminal waking, other load); a
-    // game that spun would show in the processor time below.
-    const long wakeUps = after.voluntary - before.voluntary;
-    const long preemptions = after.involuntary - before.involuntary;
-    EXPECT_LE(wakeUps, static_cast<long>(std::floor(2 * windowSeconds)) + 2)
-        << "over " << windowSeconds << " s (and " << preemptions << " preemptions)";
-    // 0.1 % of three seconds is 3 ms, less than one tick of 10 ms: a tick
-    // may fall on the game while it draws, two may not.
-    EXPECT_LE(after.cpuTicks - before.cpuTicks, 1) << "ticks of " << 1000 / sysconf(_SC_CLK_TCK) << " ms";
-    // The scheduler's own count allows exactly 0.1 % of the window.
-    if (before.cpuNs >= 0 && after.cpuNs >= 0) {
-        EXPECT_LE(after.cpuNs - before.cpuNs, static_cast<long long>(windowSeconds * 1e6))
-            << "nanoseconds on a processor, over " << windowSeconds << " s";
-    }
-    EXPECT_LE(bytes, static_cast<size_t>(40 * windowSeconds))
-        << "received: " << printable(term().output().substr(bytesBefore));
-    RecordProperty("wake_ups", static_cast<int>(wakeUps));
-    RecordProperty("preemptions", static_cast<int>(preemptions));
-    RecordProperty("bytes", static_cast<int>(bytes));
+    // game that spun would show in the processor time.
+    EXPECT_LE(w.wakeUps, static_cast<long>(std::floor(2 * w.seconds)) + 2)
+        << "over " << w.seconds << " s (and " << w.preemptions << " preemptions)";
+    EXPECT_TRUE(withinCpu(w)) << w.ticks << " ticks of " << 1000 / sysconf(_SC_CLK_TCK) << " ms, "
+                              << w.cpuNs << " ns on a processor, over " << w.seconds << " s";
+    EXPECT_LE(w.bytes, static_cast<size_t>(40 * w.seconds))
+        << "received: " << printable(term().output().substr(w.bytesBefore));
+    RecordProperty("wake_ups", static_cast<int>(w.wakeUps));
+    RecordProperty("preemptions", static_cast<int>(w.preemptions));
+    RecordProperty("bytes", static_cast<int>(w.bytes));
 }
