@@ -211,6 +211,15 @@ std::optional<ExitStatus> PtyTerminal::waitForExit(int deadlineMs) {
         if (poll(fds, 2, left) > 0 && fds[0].revents != 0) readAvailable();
     }
     if (pidfd >= 0) close(pidfd);
+    // The kernel hands the last bytes a program wrote on to the terminal
+    // side a moment after it may have ended: read on until the terminal is
+    // closed (or a second has passed, when a child of it keeps it open).
+    if (status_) {
+        for (Clock::time_point drained = deadlineIn(1000); !eof_ && msUntil(drained) > 0;) {
+            pollfd p{master_, POLLIN, 0};
+            if (poll(&p, 1, msUntil(drained)) > 0) readAvailable();
+        }
+    }
     readAvailable();
     return status_;
 }
