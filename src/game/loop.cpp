@@ -34,7 +34,7 @@ void showFailureBox(int fetchResult) {
     }
     moveCursor(11, 7);
     printFormatted(" Press any key to continue ");
-    if (waitKeyOrClick() == 27) shutDown();
+    if (waitKeyOrClick() == Escape) shutDown();
 }
 
 // Shows the failure box (unless the players asked for another file) and the

@@ -12,6 +12,16 @@
 #include "platform/backend.h"
 #include "platform/screen.h"
 
+// The sixteen text colours; a background takes 0..7 (a higher number shows
+// as itself less 8).
+enum TextColour : int {
+    Black, Blue, Green, Cyan, Red, Magenta, Brown, LightGrey,
+    DarkGrey, LightBlue, LightGreen, LightCyan, LightRed, LightMagenta, Yellow, White,
+};
+
+// The ordinary key codes the readers look for.
+enum KeyCode : int { Backspace = 8, Enter = 13, Escape = 27 };
+
 struct TextInfo {
     int16_t winLeft = 1;      // window, 1-based screen cells
     int16_t winTop = 1;

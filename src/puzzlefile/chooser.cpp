@@ -6,7 +6,6 @@
 namespace {
 
 constexpr int MaxListed = 80;
-constexpr int Escape = 27, Enter = 13;
 constexpr int InvalidEntry = 999;
 constexpr int FirstListRow = 3, LastListRow = 22, PromptRow = 24;  // screen rows
 

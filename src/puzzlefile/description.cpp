@@ -8,7 +8,6 @@
 
 namespace {
 constexpr int BoxLeft = 3, BoxTop = 8, BoxRight = 77, BoxBottom = 16;
-constexpr int Brown = 6, White = 15, Black = 0;
 }  // namespace
 
 void showDescriptionBox(const char* modeWord) {

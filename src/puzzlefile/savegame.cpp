@@ -172,7 +172,7 @@ int askSaveSuffix(const char* name) {
     moveCursor(4 + static_cast<int>(std::strlen(name)), 4);
     int key = waitKeyOrClick();
     restoreScreen();
-    return key == 13 ? 'd' : key;
+    return key == Enter ? 'd' : key;
 }
 
 int askRestorePlayers() {
@@ -188,7 +188,7 @@ int askRestorePlayers() {
 int saveGame() {
     std::string name = baseSaveName();
     int key = askSaveSuffix(name.c_str());
-    if (key == 27) return 0;
+    if (key == Escape) return 0;
     char suffix;
     bool saved = false;
     if (suffixCharacter(key, suffix)) {
@@ -202,7 +202,7 @@ int saveGame() {
 int restoreGame() {
     std::string name = baseSaveName();
     int key = askSaveSuffix(name.c_str());
-    if (key == 27) return -1;
+    if (key == Escape) return -1;
     char suffix;
     if (!suffixCharacter(key, suffix)) return 0;
     name.back() = suffix;

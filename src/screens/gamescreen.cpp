@@ -4,15 +4,6 @@
 
 namespace {
 
-constexpr int White = 15;
-constexpr int Black = 0;
-constexpr int Red = 4;
-constexpr int Blue = 1;
-constexpr int Cyan = 3;
-constexpr int Yellow = 14;
-constexpr int Green = 2;
-constexpr int DarkGrey = 8;
-
 // The tail of each menu word, printed black over the all-red line so that
 // only "Alt - " and the hot letters stay red.
 struct MenuTail {

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int Enter = 13;
-constexpr int Backspace = 8;
 constexpr int MaxNameLength = PlayerNameBytes - 1;
 
 // Player n's default: "Player " with its blank replaced by the digit n.

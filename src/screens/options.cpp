@@ -6,18 +6,6 @@
 
 namespace {
 
-constexpr int White = 15;
-constexpr int Red = 4;
-constexpr int Black = 0;
-constexpr int Cyan = 3;
-constexpr int LightGrey = 7;
-constexpr int Magenta = 5;
-constexpr int Yellow = 14;
-constexpr int DarkGrey = 8;
-
-constexpr int Enter = 13;
-constexpr int Escape = 27;
-
 // One choice of the screen: its first character in red while it is the
 // setting in force, the rest of its label in white.
 void printChoice(int column, int row, char first, const char* rest, bool current) {
