@@ -44,7 +44,17 @@ enum SpeakerKind : int { NoSpeaker, InputDevice, ConsoleIoctl };
 std::atomic<int> soundingFd{-1};
 std::atomic<int> soundingKind{NoSpeaker};
 
-// The speaker's input device takes the pitch in Hz as the event value; 0 stops.
+// The speaker's input device takes the pitch in Hz as the event value; 0
+// stops. Only write(): the crash handler calls this too.
+void writeToneEvent(int fd, int value) {
+    input_event event{};
+    event.type = EV_SND;
+    event.code = SND_TONE;
+    event.value = value;
+    // A device that went away leaves the game silent; nothing to report.
+    [[maybe_unused]] const ssize_t written = write(fd, &event, sizeof event);
+}
+
 class SpeakerDeviceTone final : public ToneOutput {
 public:
     explicit SpeakerDeviceTone(int fd) : fd_(fd) {
@@ -60,14 +70,7 @@ public:
     void stop() override { send(0); }
 
 private:
-    void send(int value) {
-        input_event event{};
-        event.type = EV_SND;
-        event.code = SND_TONE;
-        event.value = value;
-        // A device that went away leaves the game silent; nothing to report.
-        [[maybe_unused]] const ssize_t written = write(fd_, &event, sizeof event);
-    }
+    void send(int value) { writeToneEvent(fd_, value); }
     int fd_;
 };
 
@@ -141,11 +144,7 @@ void silenceSpeakerFromSignal() {
     const int fd = soundingFd.load();
     if (fd < 0) return;
     if (soundingKind.load() == InputDevice) {
-        input_event event{};
-        event.type = EV_SND;
-        event.code = SND_TONE;
-        event.value = 0;
-        [[maybe_unused]] const ssize_t written = write(fd, &event, sizeof event);
+        writeToneEvent(fd, 0);
     } else {
         ioctl(fd, KIOCSOUND, 0UL);
     }
