@@ -11,14 +11,18 @@ HeadlessBackend::HeadlessBackend() {
         for (auto& cell : row) cell = Cell{' ', 0x07};
 }
 
+HeadlessBackend& HeadlessBackend::enqueue(const InputEvent& event, int idleMs) {
+    if (script_.empty()) headSinceMs_ = nowMs_;
+    script_.push_back({event, idleMs + pendingIdleMs_});
+    pendingIdleMs_ = 0;
+    return *this;
+}
+
 HeadlessBackend& HeadlessBackend::key(int code, int idleMs) {
     InputEvent e;
     e.kind = InputEvent::Key;
     e.code = static_cast<int16_t>(code);
-    if (script_.empty()) headSinceMs_ = nowMs_;
-    script_.push_back({e, idleMs + pendingIdleMs_});
-    pendingIdleMs_ = 0;
-    return *this;
+    return enqueue(e, idleMs);
 }
 
 HeadlessBackend& HeadlessBackend::extendedKey(int scan, int idleMs) {
@@ -26,10 +30,7 @@ HeadlessBackend& HeadlessBackend::extendedKey(int scan, int idleMs) {
     e.kind = InputEvent::Key;
     e.code = 0;
     e.scan = static_cast<int16_t>(scan);
-    if (script_.empty()) headSinceMs_ = nowMs_;
-    script_.push_back({e, idleMs + pendingIdleMs_});
-    pendingIdleMs_ = 0;
-    return *this;
+    return enqueue(e, idleMs);
 }
 
 HeadlessBackend& HeadlessBackend::type(const std::string& text, int idleMs) {
@@ -47,10 +48,7 @@ HeadlessBackend& HeadlessBackend::click(int column, int row, int button, int idl
     e.button = static_cast<int16_t>(button);
     e.column = static_cast<int16_t>(column);
     e.row = static_cast<int16_t>(row);
-    if (script_.empty()) headSinceMs_ = nowMs_;
-    script_.push_back({e, idleMs + pendingIdleMs_});
-    pendingIdleMs_ = 0;
-    return *this;
+    return enqueue(e, idleMs);
 }
 
 HeadlessBackend& HeadlessBackend::idle(int idleMs) {

@@ -107,6 +107,7 @@ private:
         int idleMs;
     };
     bool headReady() const;
+    HeadlessBackend& enqueue(const InputEvent& event, int idleMs);
 
     std::deque<Entry> script_;
     int pendingIdleMs_ = 0;
