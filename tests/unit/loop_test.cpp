@@ -110,13 +110,15 @@ TEST_F(GameLoopTest, AMissOnTheSolutionWithCluesLeftKeepsThePlayer) {
 TEST_F(GameLoopTest, AfterTheCluesThePlayersTakeTurnsOnTheSolution) {
     game.settings.playerCount = 3;
     // Player 1 solves all clues (misses on the solution in between go back
-    // to the next clue), then misses; players 2 and 3 go on with the
-    // letters found so far.
+    // to the next clue), then finds I on the solution and misses; players 2
+    // and 3 go on with the letters found so far: I typed again is no new
+    // hit, only a repeat.
     openingBox();
-    backend.type("ab" "z" "cd" "y" "ef" "x" "gh" "i" "w" "v" "j").key(13);
+    backend.type("ab" "z" "cd" "y" "ef" "x" "gh" "i" "w" "i" "v" "j").key(13);
     endAtUsedUpBox();
     EXPECT_EQ(play(onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"})), 0);
     EXPECT_EQ(stats(0).clues, 4);
+    EXPECT_EQ(stats(1).solutions, 0);
     EXPECT_EQ(stats(2).solutions, 1);
     EXPECT_EQ(stats(0).leastMisses, 4);
     EXPECT_EQ(stats(1).leastMisses, 1);
@@ -155,6 +157,24 @@ TEST_F(GameLoopTest, CompletingAClueBanksForTheSolverAndWipesTheOthers) {
     EXPECT_EQ(stats(0).bankedWinnings, 30);
     EXPECT_EQ(stats(0).winnings, 30);
     EXPECT_EQ(stats(1).winnings, 20);
+}
+
+TEST_F(GameLoopTest, AMissAfterSolveGivesTheNextPlayerTheWheelAgain) {
+    game.settings.playerCount = 2;
+    game.settings.moneyMode = 1;
+    game.wheelBuiltForItem = 0;  // the wheel of clue 1: 300 dollars everywhere
+    for (int i = 0; i < 30; ++i) game.wheelValue[i] = 300;
+    // Player 1 chooses Solve and misses. Player 2 stops the wheel with a
+    // key typed ahead and finds B at 300 dollars, then quits at the next
+    // guess.
+    openingBox();
+    backend.key('s').key('z', 5000);
+    backend.key(' ').key('b', 5000);
+    backend.key(' ').key(CmdQuit, 5000);
+    play(onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"}));
+    EXPECT_EQ(stats(0).misses, 1);
+    EXPECT_EQ(stats(1).winnings, 6);
+    EXPECT_TRUE(backend.scriptEmpty());
 }
 
 TEST_F(GameLoopTest, LeavingWithNextKeepsUnbankedMoneyAndTheStatistics) {

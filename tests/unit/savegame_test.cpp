@@ -140,6 +140,28 @@ TEST_F(SaveGameTest, RestoreWithYesBringsBackPlayersTableAndTurn) {
     EXPECT_EQ(before.puzzlesPlayed, 1);
 }
 
+TEST_F(SaveGameTest, RestoreTakesEveryPlayerCountFromOneToFour) {
+    struct Case { int players, current; } cases[] = {{1, 0}, {4, 3}};
+    const size_t tail = expectedSave.size() - 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.players);
+        std::vector<uint8_t> bytes = expectedSave;
+        bytes[tail] = static_cast<uint8_t>(c.current);
+        bytes[tail + 2] = static_cast<uint8_t>(c.players);
+        TemporaryDirectory::write("test.SVD", bytes);
+        game.settings.playerCount = 2;
+        game.currentPlayer = 1;
+        HeadlessBackend fresh;  // a refusal leaves its answer unread: no row sees another's
+        useBackend(&fresh);
+        fresh.key(13).key('y');
+        EXPECT_EQ(restoreGame(), 1);
+        EXPECT_EQ(game.settings.playerCount, c.players);
+        EXPECT_EQ(game.currentPlayer, c.current);
+        EXPECT_TRUE(fresh.scriptEmpty());
+    }
+    useBackend(&backend);  // never leave the console on a backend that is gone
+}
+
 TEST_F(SaveGameTest, RestoreWithNoOrAClickKeepsThePlayersButTakesTheTable) {
     backend.key(13);
     saveGame();
