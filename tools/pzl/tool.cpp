@@ -173,7 +173,7 @@ int build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     if (!readFile(source, text, err)) return ToolFileErrors;
     Diagnostics diagnostics;
     const PuzzleBook book = parseSource(text, diagnostics);
-    checkPuzzleText(book, TextFrom::Source, diagnostics);
+    checkPuzzleText(book, diagnostics);
     report(source, diagnostics, err);
     Diagnostics nameDiagnostics;
     checkGameFileName(output, "the name", nameDiagnostics);
@@ -217,11 +217,11 @@ int check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
         Diagnostics diagnostics;
         if (looksLikePuzzleFile(path, contents)) {
             const PuzzleBook book = readPuzzleFile(asBytes(contents), diagnostics);
-            checkPuzzleText(book, TextFrom::PuzzleFile, diagnostics);
+            checkPuzzleText(book, diagnostics);
             checkGameFileName(path, "the name", diagnostics);
         } else {
             const PuzzleBook book = parseSource(contents, diagnostics);
-            checkPuzzleText(book, TextFrom::Source, diagnostics);
+            checkPuzzleText(book, diagnostics);
             const std::string output = defaultOutputName(path);
             checkGameFileName(output, "the name of its puzzle file, " + output + ",", diagnostics);
         }
