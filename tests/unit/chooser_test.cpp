@@ -79,7 +79,7 @@ protected:
     std::string choose() {
         FileSearch search;
         findFirst("*.pzl", search);
-        choosePuzzleFile(search, "*.pzl");
+        choosePuzzleFile(search);
         return search.name;
     }
 
