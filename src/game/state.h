@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "game/version.h"
 #include "platform/console.h"
 
-#define TAVRINEL_VERSION "2.0A"
 constexpr const char* VersionText = TAVRINEL_VERSION;
 
 struct GameSettings {
