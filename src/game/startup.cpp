@@ -23,8 +23,9 @@ const char* const UsageText =
     "Usage: tavrinel [NAME] [SWITCH...]\n"
     "A word-guessing puzzle game for one to four players.\n"
     "\n"
-    "NAME   play the puzzle files NAME.pzl of the current directory (at most 8\n"
-    "       characters, '*' and '?' allowed; the default is every *.pzl file)\n"
+    "NAME   play the puzzle files NAME.pzl (at most 8 characters, '*' and '?'\n"
+    "       allowed; the default is every *.pzl file): those of the current\n"
+    "       directory, or, when it has none, those of the puzzle folders\n"
     "\n"
     "Any switch but -c and -b skips the options screen:\n"
     "  -1 .. -4       number of players\n"
@@ -42,8 +43,13 @@ const char* const UsageText =
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
-    "Environment: TAVRINEL_SOUND (auto, speaker, pcm, bell, off), NO_COLOR,\n"
-    "ESCDELAY, TERM.\n";
+    "Puzzle folders: ~/.local/share/tavrinel/puzzles, the installed puzzles, then\n"
+    "tavrinel/puzzles in each folder of XDG_DATA_DIRS; TAVRINEL_PUZZLES (folders\n"
+    "separated by ':') replaces them. Saved games stay beside a puzzle file of the\n"
+    "current directory, else go to ~/.local/share/tavrinel/saves (XDG_DATA_HOME\n"
+    "stands for ~/.local/share).\n"
+    "Environment also: TAVRINEL_SOUND (auto, speaker, pcm, bell, off), NO_COLOR,\n"
+    "ESCDELAY, TERM. See tavrinel(6).\n";
 
 namespace {
 
