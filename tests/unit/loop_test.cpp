@@ -1,4 +1,6 @@
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "game/loop.h"
 #include "game/scoreboard.h"
@@ -192,6 +194,7 @@ TEST_F(GameLoopTest, LeavingWithNextKeepsUnbankedMoneyAndTheStatistics) {
 }
 
 TEST_F(GameLoopTest, WhenNoPuzzleFileIsLeftTheGameEndsWithStatusFour) {
+    environment.set("TAVRINEL_PUZZLES", "").set("HOME", directory.path().string());
     openingBox();
     backend.type("ab" "cd").key(13);
     backend.key(13, 100);  // past the used-up box: the directory has no file
@@ -203,6 +206,45 @@ TEST_F(GameLoopTest, WhenNoPuzzleFileIsLeftTheGameEndsWithStatusFour) {
     EXPECT_EQ(attrAt(23, 11), 0x60);
     EXPECT_EQ(charAt(15, 9), 201);
     EXPECT_EQ(charAt(59, 15), 188);
+}
+
+// From a current directory without puzzle files, the chooser inside the
+// game lists the puzzle folders' files, whether the players ask for another
+// file or the open one is used up, and opens the chosen one from its folder.
+TEST_F(GameLoopTest, TheChooserInTheGameListsThePuzzleFoldersFiles) {
+    std::filesystem::create_directories("folder");
+    PuzzleFileContents other = onePuzzle(0, {"KL", "MN", "OP", "QR", "ST"});
+    other.description[0] = "The other file";
+    TemporaryDirectory::write("folder/other.pzl", buildPuzzleFile(other));
+    TemporaryDirectory::write("folder/second.pzl", buildPuzzleFile(other));
+    std::filesystem::create_directory("empty");
+    std::filesystem::current_path("empty");
+    environment.set("TAVRINEL_PUZZLES", directory.path().string() + "/folder");
+    game.settings.mouseEnabled = 0;
+    struct Case {
+        const char* what;
+        std::function<void()> leave;  // from the first puzzle to the chooser
+    } cases[] = {
+        {"Puzzles", [this] { backend.key(CmdPuzzles); }},
+        {"the file used up", [this] { backend.key(CmdNext).key(13); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetPuzzleFileState();
+        game.fileUsable = 1;
+        game.defaultFileNumber = 0;
+        openingBox();
+        c.leave();
+        backend.key('1', 500).key(13);   // the chooser: other.pzl
+        backend.key(13, 500);            // its description box
+        backend.key(CmdQuit, 500);
+        EXPECT_EQ(play(onePuzzle(0, {"AB", "EF", "GH", "IJ", "CD"})), 0);
+        EXPECT_TRUE(backend.scriptEmpty());
+        EXPECT_STREQ(game.puzzleFileName, "other.pzl");
+        EXPECT_EQ(game.puzzleFolder, directory.path().string() + "/folder");
+        EXPECT_EQ(puzzleFileState().puzzleCount, 1);
+    }
+    std::filesystem::current_path(directory.path());
 }
 
 TEST_F(GameLoopTest, AnItemWithoutLettersCanOnlyBeLeft) {

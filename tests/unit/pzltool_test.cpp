@@ -569,6 +569,12 @@ TEST_F(PzlToolRun, ExitStatuses) {
     EXPECT_TRUE(std::filesystem::exists(path("warned.pzl")));
 }
 
+TEST_F(PzlToolRun, VersionNamesTheToolAndTheGame) {
+    EXPECT_EQ(run({"--version"}), ToolOk);
+    EXPECT_EQ(out.str(), "tavrinel-pzl (Tavrinel 2.0A)\n");
+    EXPECT_EQ(err.str(), "");
+}
+
 TEST_F(PzlToolRun, BuildDumpAndCheckOnFiles) {
     ASSERT_EQ(run({"build", "@good.txt"}), ToolOk) << err.str();  // beside the source
     ASSERT_TRUE(std::filesystem::exists(path("good.pzl")));

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "game/version.h"
 #include "puzzlefile/reader.h"
 #include "pzl/checks.h"
 #include "pzl/pzlfile.h"
@@ -26,7 +27,8 @@ const char* const ToolHelp =
     "  dump FILE.pzl               print a puzzle file as a puzzle source\n"
     "  check FILE...               check puzzle files and sources\n"
     "\n"
-    "'tavrinel-pzl COMMAND --help' tells more about a command.\n"
+    "'tavrinel-pzl COMMAND --help' tells more about a command;\n"
+    "'tavrinel-pzl --version' prints the version.\n"
     "Exit status: 0 all is well, 1 a file has errors, 2 the command line is wrong.\n";
 
 const char* const BuildHelp =
@@ -239,6 +241,10 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (isHelp(command)) {
         out << ToolHelp;
+        return ToolOk;
+    }
+    if (command == "--version") {
+        out << ProgramName << " (Tavrinel " TAVRINEL_VERSION ")\n";
         return ToolOk;
     }
     if (command == "build") return build(rest, out, err);
