@@ -87,7 +87,9 @@ TEST(PuzzleFoldersTest, TheCurrentDirectoryFirstThenTheFoldersAsOneList) {
         for (const FoundFile& f : search.matches) found.emplace_back(f.folder, f.name);
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(any, !c.found.empty());
-        if (any) EXPECT_STREQ(search.name, c.found[0].second.c_str());
+        if (any) {
+            EXPECT_STREQ(search.name, c.found[0].second.c_str());
+        }
         for (const std::string& file : c.hereFiles) fs::remove(file);
     }
     fs::current_path(root);
