@@ -32,17 +32,10 @@ bool sameText(const PuzzleBook& a, const PuzzleBook& b) {
     return true;
 }
 
-bool onlyOneCharacterLines(const Diagnostics& diagnostics) {
-    for (const Diagnostic& d : diagnostics)
-        if (d.severity == Severity::Error && d.message.find("a line of one character") == std::string::npos)
-            return false;
-    return true;
-}
-
 void fuzzSource(std::string_view text) {
     Diagnostics diagnostics;
     const PuzzleBook book = parseSource(text, diagnostics);
-    checkPuzzleText(book, TextFrom::Source, diagnostics);
+    checkPuzzleText(book, diagnostics);
     for (const Diagnostic& d : diagnostics) require(!formatDiagnostic("fuzz.txt", d).empty());
     if (hasErrors(diagnostics)) return;
 
@@ -50,9 +43,8 @@ void fuzzSource(std::string_view text) {
     Diagnostics readBack;
     const PuzzleBook fromFile = readPuzzleFile(built, readBack);
     require(sameText(book, fromFile));
-    // A one-character line builds (with a warning) but cannot be dumped.
-    require(onlyOneCharacterLines(readBack));
-    if (hasErrors(readBack)) return;
+    // What builds without an error reads back and dumps without one.
+    require(!hasErrors(readBack));
     Diagnostics again;
     require(buildPuzzleFile(parseSource(writeSource(fromFile), again)) == built);
     require(!hasErrors(again));
@@ -61,7 +53,7 @@ void fuzzSource(std::string_view text) {
 void fuzzPuzzleFile(std::span<const uint8_t> bytes) {
     Diagnostics diagnostics;
     const PuzzleBook book = readPuzzleFile(bytes, diagnostics);
-    checkPuzzleText(book, TextFrom::PuzzleFile, diagnostics);
+    checkPuzzleText(book, diagnostics);
     if (hasErrors(diagnostics)) return;
     Diagnostics parsed;
     const PuzzleBook source = parseSource(writeSource(book), parsed);

@@ -19,6 +19,10 @@ namespace {
 
 std::FILE* openStream = nullptr;
 
+// The pattern of the chooser inside the game: the command line's is not used
+// again.
+constexpr const char* AllPuzzleFiles = "*.pzl";
+
 void showFailureBox(int fetchResult) {
     openBox(14, 9, 60, 15, 6, 0);
     if (fetchResult == PuzzleFileInvalid) {
@@ -45,15 +49,13 @@ int chooseAnotherFile(int fetchResult) {
     while (fetchResult < 0) {
         if (game.fileUsable) showFailureBox(fetchResult);
         FileSearch search;
-        if (!findFirst("*.pzl", search)) endNoPuzzleFiles();
-        choosePuzzleFile(search, "*.pzl");
+        if (!findPuzzleFiles(AllPuzzleFiles, search)) endNoPuzzleFiles(AllPuzzleFiles);
+        choosePuzzleFile(search);
         if (search.name[0] == ' ') shutDown();
         // A choice was made: from here on a failure shows its box, so that a
         // bad only file cannot send the chooser round without a key read.
         game.fileUsable = 1;
-        std::memcpy(game.puzzleFileName, search.name, sizeof game.puzzleFileName);
-        game.puzzleFileName[sizeof game.puzzleFileName - 1] = '\0';
-        openStream = std::fopen(search.name, "rb");
+        openStream = openChosenPuzzleFile(search);
         if (openStream == nullptr) {
             fetchResult = PuzzleFileInvalid;
             continue;

@@ -1,13 +1,17 @@
 #include "game/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/loop.h"
 #include "game/state.h"
 #include "platform/console.h"
+#include "platform/datafolders.h"
 #include "platform/dirsearch.h"
+#include "platform/regularfile.h"
 #include "puzzlefile/chooser.h"
 #include "puzzlefile/reader.h"
 #include "screens/names.h"
@@ -19,8 +23,9 @@ const char* const UsageText =
     "Usage: tavrinel [NAME] [SWITCH...]\n"
     "A word-guessing puzzle game for one to four players.\n"
     "\n"
-    "NAME   play the puzzle files NAME.pzl of the current directory (at most 8\n"
-    "       characters, '*' and '?' allowed; the default is every *.pzl file)\n"
+    "NAME   play the puzzle files NAME.pzl (at most 8 characters, '*' and '?'\n"
+    "       allowed; the default is every *.pzl file): those of the current\n"
+    "       directory, or, when it has none, those of the puzzle folders\n"
     "\n"
     "Any switch but -c and -b skips the options screen:\n"
     "  -1 .. -4       number of players\n"
@@ -38,12 +43,13 @@ const char* const UsageText =
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
-    "Environment: TAVRINEL_SOUND (auto, speaker, pcm, bell, off), NO_COLOR,\n"
-    "ESCDELAY, TERM.\n";
-
-#ifndef TAVRINEL_PUZZLE_DIR
-#define TAVRINEL_PUZZLE_DIR "/usr/share/tavrinel/puzzles"
-#endif
+    "Puzzle folders: ~/.local/share/tavrinel/puzzles, the installed puzzles, then\n"
+    "tavrinel/puzzles in each folder of XDG_DATA_DIRS; TAVRINEL_PUZZLES (folders\n"
+    "separated by ':') replaces them. Saved games stay beside a puzzle file of the\n"
+    "current directory, else go to ~/.local/share/tavrinel/saves (XDG_DATA_HOME\n"
+    "stands for ~/.local/share).\n"
+    "Environment also: TAVRINEL_SOUND (auto, speaker, pcm, bell, off), NO_COLOR,\n"
+    "ESCDELAY, TERM. See tavrinel(6).\n";
 
 namespace {
 
@@ -66,10 +72,36 @@ void copyName(char* destination, const char* source, size_t limit) {
 
 }  // namespace
 
-void endNoPuzzleFiles() {
+bool findPuzzleFiles(const char* pattern, FileSearch& search) {
+    return findInFolders(pattern, processDataFolders().puzzleFolders, search);
+}
+
+void endNoPuzzleFiles(const char* pattern) {
+    std::vector<std::string> folders = processDataFolders().puzzleFolders;
+    std::string line = "tavrinel: ";
+    if (folders.empty()) {
+        line += "no puzzle folder was searched";
+        if (std::getenv("TAVRINEL_PUZZLES") != nullptr) line += " (TAVRINEL_PUZZLES is empty)";
+    } else {
+        line += "puzzle folders searched: ";
+        for (size_t i = 0; i < folders.size(); ++i) line += (i > 0 ? ", " : "") + folders[i];
+    }
+    std::string tooLong = nameTooLong(pattern, folders);
+    if (!tooLong.empty())
+        line += "; " + tooLong + " is not listed: a puzzle file's name has at most 8 characters before .pzl";
     activeBackend().printStdout(NoFilesMessage);
-    activeBackend().printStderr("Bundled puzzles: " TAVRINEL_PUZZLE_DIR "\n");
+    activeBackend().printStderr((line + "\n").c_str());
     endProgram(4);
+}
+
+std::FILE* openChosenPuzzleFile(const FileSearch& search) {
+    FoundFile chosen = currentMatch(search);
+    if (chosen.name.empty()) return nullptr;
+    std::FILE* stream = openRegularStream(foundPath(chosen));
+    if (stream == nullptr) return nullptr;
+    copyName(game.puzzleFileName, chosen.name.c_str(), sizeof game.puzzleFileName - 1);
+    game.puzzleFolder = chosen.folder;
+    return stream;
 }
 
 void patternFromArguments(int argc, const char* const* argv, char pattern[13]) {
@@ -148,7 +180,7 @@ void runProgram(int argc, const char* const* argv) {
     char puzzlePattern[13];
     patternFromArguments(argc, argv, puzzlePattern);
     FileSearch search;
-    if (!findFirst(puzzlePattern, search)) endNoPuzzleFiles();
+    if (!findPuzzleFiles(puzzlePattern, search)) endNoPuzzleFiles(puzzlePattern);
 
     std::string reason;
     if (!backend.open(reason)) {
@@ -172,15 +204,14 @@ void runProgram(int argc, const char* const* argv) {
     }
     enterPlayerNames(game.settings.playerCount);
 
-    choosePuzzleFile(search, puzzlePattern);
+    choosePuzzleFile(search);
     if (search.name[0] == ' ') shutDown();
 
-    std::FILE* stream = std::fopen(search.name, "rb");
+    std::FILE* stream = openChosenPuzzleFile(search);
     if (stream == nullptr) {
-        std::string text = std::string("Unable to open ") + search.name + " \n";
+        std::string text = "Unable to open " + foundPath(currentMatch(search)) + " \n";
         endWithMessage(text.c_str(), 4);
     }
-    copyName(game.puzzleFileName, search.name, sizeof game.puzzleFileName - 1);
     openPuzzleFile(stream);
     playPuzzles(stream);
 }

@@ -4,10 +4,11 @@
 // puts every field back to its value at program start (tests call it).
 
 #include <cstdint>
+#include <string>
 
+#include "game/version.h"
 #include "platform/console.h"
 
-#define TAVRINEL_VERSION "2.0A"
 constexpr const char* VersionText = TAVRINEL_VERSION;
 
 struct GameSettings {
@@ -76,6 +77,9 @@ struct GameState {
     int16_t solveChosen = 0;
     int16_t spinValue = 0;
     char puzzleFileName[13] = {};
+    // The folder the open puzzle file was found in; empty for the current
+    // directory. Saved games follow it (saveGame).
+    std::string puzzleFolder;
 
     // The mouse press records the readers refresh.
     PressRecord leftPress;

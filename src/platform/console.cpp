@@ -28,7 +28,7 @@ struct ConsoleState {
     ButtonState buttons[2];
     int pointerLevel = -1;
     bool hasMouse = false;
-    uint32_t randomState = 1;
+    uint64_t randomState = 0;
     bool pendingExtended = false;  // readKeyEcho: the next code is a scan code
     bool clippedFull = false;      // a clipped print filled the window's last column
 };
@@ -391,14 +391,16 @@ double secondsBetween(int64_t later, int64_t earlier) {
     return static_cast<double>(later - earlier);
 }
 
-void seedRandom(uint32_t seed) { console.randomState = seed ? seed : 0x9E3779B9u; }
+void seedRandom(uint32_t seed) { console.randomState = seed; }
 
-// A 32-bit xorshift generator; the top 15 bits of each step are the result.
+// A 64-bit counter stepped by an odd constant, each step mixed until every
+// bit of the result depends on every bit of the counter; the top 15 bits are
+// the result. So seeds one apart (the clock's seconds) give unrelated
+// sequences from their first draw on.
 int randomNumber() {
-    uint32_t x = console.randomState;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    console.randomState = x;
-    return static_cast<int>(x >> 17);
+    uint64_t z = (console.randomState += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    z ^= z >> 31;
+    return static_cast<int>(z >> 49);
 }

@@ -4,10 +4,11 @@
 
 #include <cstdint>
 
-// The Unicode character shown for each byte. Byte 0 and byte 255 show as a
-// blank; bytes 1..31 and 127 have their picture glyphs (16 is U+25BA).
+// The Unicode character shown for each byte. Byte 0 shows as a blank and
+// byte 255 as the no-break space, both one empty column; bytes 1..31 and 127
+// have their picture glyphs (16 is U+25BA).
 extern const char32_t cp437ToUnicode[256];
 
 // The byte whose glyph is `character`, or -1 when code page 437 has none.
-// ASCII 32..126 map to themselves; U+0020 gives 32, never 0 or 255.
+// ASCII 32..126 map to themselves; U+0020 gives 32, never 0; U+00A0 gives 255.
 int unicodeToCp437(char32_t character);

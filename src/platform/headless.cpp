@@ -13,8 +13,9 @@ HeadlessBackend::HeadlessBackend() {
 
 HeadlessBackend& HeadlessBackend::enqueue(const InputEvent& event, int idleMs) {
     if (script_.empty()) headSinceMs_ = nowMs_;
-    script_.push_back({event, idleMs + pendingIdleMs_});
+    script_.push_back({event, idleMs + pendingIdleMs_, std::move(pendingAction_)});
     pendingIdleMs_ = 0;
+    pendingAction_ = nullptr;
     return *this;
 }
 
@@ -51,6 +52,11 @@ HeadlessBackend& HeadlessBackend::click(int column, int row, int button, int idl
     return enqueue(e, idleMs);
 }
 
+HeadlessBackend& HeadlessBackend::beforeNext(std::function<void()> action) {
+    pendingAction_ = std::move(action);
+    return *this;
+}
+
 HeadlessBackend& HeadlessBackend::idle(int idleMs) {
     pendingIdleMs_ += idleMs;
     return *this;
@@ -74,8 +80,10 @@ void HeadlessBackend::present(const Screen& screen, int, int, int cursorShape) {
 
 InputEvent HeadlessBackend::pollInput() {
     if (!headReady()) return InputEvent{};
-    InputEvent e = script_.front().event;
+    Entry entry = std::move(script_.front());
     script_.pop_front();
+    if (entry.before) entry.before();
+    InputEvent e = entry.event;
     headSinceMs_ = nowMs_;
     idleSinceInputMs_ = 0;
     return e;

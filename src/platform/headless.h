@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     HeadlessBackend& click(int column, int row, int button = 0, int idleMs = 0);
     // Lets idleMs pass before the next entry (added to its idle time).
     HeadlessBackend& idle(int idleMs);
+    // Runs `action` when the game takes the next entry, just before it gets
+    // it: something that happens while the game waits (a file renamed away).
+    HeadlessBackend& beforeNext(std::function<void()> action);
     bool scriptEmpty() const { return script_.empty(); }
 
     void setMouse(bool present) { mouse_ = present; }
@@ -105,12 +109,14 @@ private:
     struct Entry {
         InputEvent event;
         int idleMs;
+        std::function<void()> before;
     };
     bool headReady() const;
     HeadlessBackend& enqueue(const InputEvent& event, int idleMs);
 
     std::deque<Entry> script_;
     int pendingIdleMs_ = 0;
+    std::function<void()> pendingAction_;
     int64_t headSinceMs_ = 0;  // when the current head became the head
     int64_t nowMs_ = 0;
     int64_t calendarBase_ = 1'700'000'000'000;

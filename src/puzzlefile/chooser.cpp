@@ -23,7 +23,7 @@ void writeEntry(int number, const char* name) { printData(" %3d %s ", number, na
 
 }  // namespace
 
-void choosePuzzleFile(FileSearch& search, const char* pattern) {
+void choosePuzzleFile(FileSearch& search) {
     setTextWindow(1, 1, 80, 25);
     setTextBackground(3);
     setTextColour(15);
@@ -67,7 +67,7 @@ void choosePuzzleFile(FileSearch& search, const char* pattern) {
     }
 
     setCursorShape(0);
-    findFirst(pattern, search);
+    rewindSearch(search);
     for (int step = 1; step < choice; ++step) findNext(search);
 }
 

@@ -15,7 +15,11 @@
 #include "game/state.h"
 #include "input/tones.h"
 #include "input/wait.h"
+#include "platform/atomicfile.h"
 #include "platform/console.h"
+#include "platform/datafolders.h"
+#include "platform/dirsearch.h"
+#include "platform/regularfile.h"
 #include "puzzlefile/bytes.h"
 #include "puzzlefile/reader.h"
 #include "screens/frame.h"
@@ -86,55 +90,80 @@ std::vector<uint8_t> savedGameBytes() {
     return out;
 }
 
-// Writes the bytes to a fresh dot-file beside `name` and renames it over
-// `name` only once it is whole on disk. The old file stays on any failure.
-bool writeWhole(const std::string& name, const std::vector<uint8_t>& bytes) {
-    char temporary[] = ".tavrinel-save-XXXXXX";
-    int fd = mkstemp(temporary);
-    if (fd < 0) return false;
-    mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
+// Whether saves of the open puzzle file go beside it: for a file of the
+// current directory while that directory is writable. Others go to the
+// user's save folder.
+bool savesBesidePuzzle() { return game.puzzleFolder.empty() && access(".", W_OK) == 0; }
+
+// Makes `path` and the folders above it that are missing, each with mode
+// 0700. Returns 0 or an error number.
+int makeFolders(const std::string& path) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string part = path.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+        if (slash == std::string::npos) break;
     }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(temporary, name.c_str()) != 0) ok = false;
-    if (!ok) unlink(temporary);
-    return ok;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
-// The name of an existing saved game file: `name` itself, or else a file
-// of the directory whose name differs from it only in case.
-std::string findSaveFile(const std::string& name) {
+// Writes the saved game file `name` where saves of the open puzzle file go.
+// Returns the reason it failed, for the player, or an empty text.
+std::string writeSave(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::string folder;
+    if (!savesBesidePuzzle()) {
+        folder = processDataFolders().saveFolder;
+        if (folder.empty()) return "There is no folder for saved games (HOME is not set)";
+        if (int error = makeFolders(folder); error != 0) return std::strerror(error);
+    }
+    int error = writeFileWhole(folder, name, bytes);
+    return error == 0 ? std::string() : std::strerror(error);
+}
+
+// The path of an existing saved game file in `folder` (empty: the current
+// directory): `name` itself, or else a file whose name differs from it only
+// in case. Empty when there is none.
+std::string findSaveFile(const std::string& folder, const std::string& name) {
+    FoundFile exact{folder, name};
     struct stat info;
-    if (lstat(name.c_str(), &info) == 0) return name;
+    if (lstat(foundPath(exact).c_str(), &info) == 0) return foundPath(exact);
     std::string found;
-    if (DIR* dir = opendir(".")) {
+    if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str())) {
         while (dirent* entry = readdir(dir)) {
             if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-                found = entry->d_name;
+                found = foundPath({folder, entry->d_name});
                 break;
             }
         }
         closedir(dir);
     }
-    return found.empty() ? name : found;
+    return found;
+}
+
+// Where Restore looks for `name`, in order, and what it finds first; empty
+// when there is no such file anywhere.
+std::string locateSaveFile(const std::string& name) {
+    std::vector<std::string> folders;
+    if (savesBesidePuzzle()) {
+        folders.push_back("");
+    } else {
+        std::string saves = processDataFolders().saveFolder;
+        if (!saves.empty()) folders.push_back(saves);
+        folders.push_back(game.puzzleFolder);
+    }
+    for (const std::string& folder : folders)
+        if (std::string path = findSaveFile(folder, name); !path.empty()) return path;
+    return {};
 }
 
 // Reads a regular file whole, without blocking on anything else (a FIFO or
 // a device is refused). At most `limit` bytes; a longer file is refused.
 bool readRegularFile(const std::string& name, size_t limit, std::vector<uint8_t>& bytes) {
-    int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    int fd = openRegularDescriptor(name);
     if (fd < 0) return false;
     struct stat info;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-              static_cast<size_t>(info.st_size) <= limit;
+    bool ok = fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) <= limit;
     bytes.assign(limit + 1, 0);
     size_t done = 0;
     while (ok) {
@@ -148,6 +177,53 @@ bool readRegularFile(const std::string& name, size_t limit, std::vector<uint8_t>
     close(fd);
     bytes.resize(done);
     return ok;
+}
+
+// `text` cut into lines of at most `width` columns at its blanks (a word
+// longer than a line is cut), at most `lines` of them; the rest is dropped.
+std::vector<std::string> wrapText(const std::string& text, size_t width, size_t lines) {
+    std::vector<std::string> result;
+    std::string line;
+    size_t i = 0;
+    while (i < text.size() && result.size() < lines) {
+        size_t end = text.find(' ', i);
+        std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+        i = end == std::string::npos ? text.size() : end + 1;
+        if (word.empty()) continue;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            result.push_back(line);
+            line.clear();
+            if (result.size() == lines) break;
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+        if (line.size() > width) line.resize(width);
+    }
+    if (!line.empty() && result.size() < lines) result.push_back(line);
+    return result;
+}
+
+// The box that tells a failed save, where the save prompt was: the file's
+// name and the reason, inside the frame (no line wraps or scrolls), until
+// a key or a click.
+void showSaveFailure(const std::string& name, const std::string& reason) {
+    constexpr int TextColumn = 4;
+    constexpr size_t TextWidth = 35;  // columns 4 to 38, inside the frame's 2 and 40
+    saveScreen();
+    openBox(20, 5, 60, 10, 6, 15);
+    setTextColour(0);
+    moveCursor(TextColumn, 2);
+    printFormatted("Could not write ");
+    writeData(reinterpret_cast<const uint8_t*>(name.data()), static_cast<int>(name.size()));
+    int row = 3;
+    for (const std::string& line : wrapText(reason, TextWidth, 2)) {
+        moveCursor(TextColumn, row++);
+        writeData(reinterpret_cast<const uint8_t*>(line.data()), static_cast<int>(line.size()));
+    }
+    moveCursor(8, 6);
+    printFormatted(" Press any key to continue ");
+    waitKeyOrClick();
+    restoreScreen();
 }
 
 bool validSave(const std::vector<uint8_t>& bytes) {
@@ -190,12 +266,20 @@ int saveGame() {
     int key = askSaveSuffix(name.c_str());
     if (key == Escape) return 0;
     char suffix;
-    bool saved = false;
+    std::string reason;
     if (suffixCharacter(key, suffix)) {
         name.back() = suffix;
-        saved = writeWhole(name, savedGameBytes());
+        reason = writeSave(name, savedGameBytes());
+    } else {
+        name.back() = static_cast<char>(key & 0xFF);
+        reason = "The suffix must be a letter, a digit, _ or -";
     }
-    if (!saved) playTone(600, 500);  // a failed save must not look like a success
+    if (!reason.empty()) {
+        // A failed save must not look like a success, also where no tone
+        // can sound.
+        playTone(600, 500);
+        showSaveFailure(name, reason);
+    }
     return 0;
 }
 
@@ -207,8 +291,8 @@ int restoreGame() {
     if (!suffixCharacter(key, suffix)) return 0;
     name.back() = suffix;
     std::vector<uint8_t> bytes;
-    if (!readRegularFile(findSaveFile(name), FixedBytes + 4 * MaxPuzzles, bytes) || !validSave(bytes))
-        return 0;
+    std::string path = locateSaveFile(name);
+    if (path.empty() || !readRegularFile(path, FixedBytes + 4 * MaxPuzzles, bytes) || !validSave(bytes)) return 0;
 
     PuzzleFileState& file = puzzleFileState();
     int count = get16(bytes.data());

@@ -137,3 +137,18 @@ TEST_F(Chooser, AFileThatIsNotValidIsReportedAndTheChooserComesBack) {
     key(VTERM_KEY_ESCAPE);
     expectEndedWithStatus0();
 }
+
+// Byte 255, the no-break space, fills one column like any other byte, so
+// that what follows it keeps its column: here up to the last of the
+// description's 70 columns.
+class DescriptionBox : public GameTest {};
+
+TEST_F(DescriptionBox, ANoBreakSpaceTakesOneColumn) {
+    std::string line = "No\xFF" "break\xFF" "space";
+    line.resize(69, '\xFF');
+    line += '|';
+    start({"-n", "-p1Ann"}, {{"nbsp.pzl", smallPuzzleFile(1, 0, line)}});
+    std::string shown;
+    for (const char c : line) shown += c == '\xFF' ? std::string("\u00a0") : std::string(1, c);
+    EXPECT_TRUE(waitForCells({{7, 10, shown, BlackOnBrown}, {77, 10, " ", BlackOnBrown}})) << term().dump();
+}

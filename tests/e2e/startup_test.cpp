@@ -61,6 +61,19 @@ TEST(Startup, WithoutAMatchingPuzzleFileSaysSoAndEndsWithStatus4) {
     }
 }
 
+TEST(Startup, StandardErrorNamesTheFoldersSearchedAndATooLongName) {
+    ScratchDir dir({{"weatherwords.pzl", samplePuzzleFile()}});
+    Launch launch = inDir(dir, {});
+    launch.env = {{"TAVRINEL_PUZZLES", dir.file("mine") + ":" + dir.file("shared")}};
+    PipedResult piped = runPiped(launch);
+    ASSERT_TRUE(piped.status.has_value());
+    EXPECT_EQ(piped.status->describe(), "exit status 4");
+    EXPECT_EQ(piped.out, NoFilesMessage);
+    EXPECT_EQ(piped.err, "tavrinel: puzzle folders searched: " + dir.file("mine") + ", " + dir.file("shared") +
+                             "; weatherwords.pzl is not listed: a puzzle file's name has at most 8 characters"
+                             " before .pzl\n");
+}
+
 TEST(Startup, ADirectoryNamedLikeAPuzzleFileIsNoPuzzleFile) {
     ScratchDir dir;
     std::filesystem::create_directory(dir.file("folder.pzl"));

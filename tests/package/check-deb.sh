@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds the Debian package from a built tree and checks what it holds and
-# what it depends on.
+# Builds the Debian package from a built tree, checks what it holds and
+# what it depends on, and has lintian check it: no error and no warning
+# (informational tags may stay; overrides carry their reason).
 #   check-deb.sh BUILD_DIR CPACK_COMMAND
 set -eu
 build=$1
@@ -15,8 +16,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 
 fail=0
-for path in ./usr/bin/tavrinel ./usr/bin/tavrinel-pzl ./usr/share/man/man6/tavrinel.6 \
-            ./usr/share/man/man1/tavrinel-pzl.1; do
+for path in ./usr/games/tavrinel ./usr/bin/tavrinel-pzl ./usr/share/man/man6/tavrinel.6.gz \
+            ./usr/share/man/man1/tavrinel-pzl.1.gz ./usr/share/doc/tavrinel/copyright \
+            ./usr/share/doc/tavrinel/changelog.gz ./usr/share/doc/tavrinel/README.md \
+            ./usr/share/doc/tavrinel/puzzle-format.md; do
     grep -q " $path\$" "$out/contents" || { echo "missing: $path"; fail=1; }
 done
 count=$(grep -c ' ./usr/share/tavrinel/puzzles/[a-z0-9]*\.pzl$' "$out/contents" || true)
@@ -27,4 +30,19 @@ if ldd "$build/src/tavrinel" | grep -q libasound; then
 else
     echo "$depends" | grep -q libasound2 && { echo "ALSA in Depends but not linked"; fail=1; }
 fi
+if dpkg-deb -f "$deb" Description | grep -q ';'; then
+    echo "stray semicolons in the description:"
+    dpkg-deb -f "$deb" Description
+    fail=1
+fi
+
+if ! command -v lintian >/dev/null; then
+    echo "lintian is not installed (scripts/install-deps --tests installs it)"
+    exit 1
+fi
+lintian --fail-on error,warning "$deb" >"$out/lintian.txt" 2>&1 || {
+    echo "lintian:"
+    cat "$out/lintian.txt"
+    fail=1
+}
 exit $fail

@@ -79,7 +79,7 @@ protected:
     std::string choose() {
         FileSearch search;
         findFirst("*.pzl", search);
-        choosePuzzleFile(search, "*.pzl");
+        choosePuzzleFile(search);
         return search.name;
     }
 
@@ -201,6 +201,26 @@ TEST_F(ChooserTest, OnlyEightyFilesAreListed) {
     backend.type("81", 500).type("80");
     EXPECT_EQ(choose(), numberedName(80));
     const Screen& shown = consoleScreen();
+    EXPECT_EQ(listRow(shown, 22), entriesRow({{77, "f77.pzl"}, {78, "f78.pzl"}, {79, "f79.pzl"}, {80, "f80.pzl"}}));
+    EXPECT_EQ(listRow(shown, 23), padded(""));
+}
+
+TEST_F(ChooserTest, EightyAreListedFromTwoFoldersAndTheChosenOneKeepsItsFolder) {
+    std::filesystem::create_directories("one");
+    std::filesystem::create_directories("two");
+    for (int n = 1; n <= 50; ++n) {
+        makeFile("one/" + numberedName(n));
+        makeFile("two/" + numberedName(n + 40));  // 41 to 50 are in both
+    }
+    game.settings.mouseEnabled = 0;
+    backend.type("81", 500).type("80");
+    FileSearch search;
+    ASSERT_TRUE(findInFolders("*.pzl", {"one", "two"}, search));
+    choosePuzzleFile(search);
+    EXPECT_STREQ(search.name, numberedName(80).c_str());
+    EXPECT_EQ(currentMatch(search).folder, "two");
+    const Screen& shown = consoleScreen();
+    EXPECT_EQ(listRow(shown, 14), entriesRow({{45, "f45.pzl"}, {46, "f46.pzl"}, {47, "f47.pzl"}, {48, "f48.pzl"}}));
     EXPECT_EQ(listRow(shown, 22), entriesRow({{77, "f77.pzl"}, {78, "f78.pzl"}, {79, "f79.pzl"}, {80, "f80.pzl"}}));
     EXPECT_EQ(listRow(shown, 23), padded(""));
 }

@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "helpers.h"
 
 class ConsoleTest : public HeadlessTest {};
@@ -108,6 +111,26 @@ TEST_F(ConsoleTest, ExtendedKeysArriveAsZeroAndScanCode) {
     EXPECT_EQ(readKey(), 27);
     EXPECT_EQ(keyWaiting(), 0);
     EXPECT_THROW(readKey(), ScriptExhausted);
+}
+
+TEST_F(ConsoleTest, AnExtendedKeyIsQueuedWholeOrNotAtAll) {
+    // The queue holds 64 codes; an extended key needs two. Typed behind 63
+    // waiting keys it is dropped whole, so that the key after it is not
+    // read as its scan code.
+    struct Case { int waiting; std::vector<int> after; } cases[] = {
+        {62, {0, 59, 'a'}},
+        {63, {'a'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waiting);
+        backend.type(std::string(c.waiting, 'x')).extendedKey(59).key('a', 10);
+        for (int i = 0; i < c.waiting; ++i) ASSERT_EQ(readKey(), 'x') << i;
+        std::vector<int> after;
+        for (size_t i = 0; i < c.after.size(); ++i) after.push_back(readKey());
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(keyWaiting(), 0);
+        EXPECT_TRUE(backend.scriptEmpty());
+    }
 }
 
 TEST_F(ConsoleTest, MousePressesCountPerButtonWithTheLastPosition) {

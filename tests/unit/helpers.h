@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "environment.h"
 #include "game/state.h"
 #include "platform/console.h"
 #include "platform/headless.h"
@@ -24,14 +25,18 @@ inline int charAt(int column, int row) { return consoleScreen().at(column, row).
 
 // Every test starts with fresh records, a fresh console on a fresh headless
 // backend, a fixed random seed and the noise off unless the test turns it on.
+// No puzzle folder is searched unless a test names some, so that puzzles
+// installed on the machine never change a result.
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        environment.set("TAVRINEL_PUZZLES", "");
         resetGameState();
         useBackend(&backend);
         setVideoMode(3);
         seedRandom(12345);
         game.settings.mouseEnabled = static_cast<int16_t>(mouseReset());
     }
+    ScopedEnvironment environment;
     HeadlessBackend backend;
 };

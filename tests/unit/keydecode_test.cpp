@@ -172,6 +172,7 @@ TEST(KeyDecodeTest, Utf8CharactersBecomeCodePage437) {
         {"e acute", "\xc3\xa9", "K130"},
         {"light shade", "\xe2\x96\x91", "K176"},
         {"pound sign", "\xc2\xa3", "K156"},
+        {"no-break space", "\xc2\xa0", "K255"},
         {"no code page 437 glyph", "\xe2\x82\xac", ""},
         {"a glyph of a control code is not that key", "\xe2\x99\xaa\xe2\x86\x90", ""},
         {"stray continuation byte", "\x80" "a", "K97"},

@@ -1,4 +1,6 @@
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "game/loop.h"
 #include "game/scoreboard.h"
@@ -110,13 +112,15 @@ TEST_F(GameLoopTest, AMissOnTheSolutionWithCluesLeftKeepsThePlayer) {
 TEST_F(GameLoopTest, AfterTheCluesThePlayersTakeTurnsOnTheSolution) {
     game.settings.playerCount = 3;
     // Player 1 solves all clues (misses on the solution in between go back
-    // to the next clue), then misses; players 2 and 3 go on with the
-    // letters found so far.
+    // to the next clue), then finds I on the solution and misses; players 2
+    // and 3 go on with the letters found so far: I typed again is no new
+    // hit, only a repeat.
     openingBox();
-    backend.type("ab" "z" "cd" "y" "ef" "x" "gh" "i" "w" "v" "j").key(13);
+    backend.type("ab" "z" "cd" "y" "ef" "x" "gh" "i" "w" "i" "v" "j").key(13);
     endAtUsedUpBox();
     EXPECT_EQ(play(onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"})), 0);
     EXPECT_EQ(stats(0).clues, 4);
+    EXPECT_EQ(stats(1).solutions, 0);
     EXPECT_EQ(stats(2).solutions, 1);
     EXPECT_EQ(stats(0).leastMisses, 4);
     EXPECT_EQ(stats(1).leastMisses, 1);
@@ -157,6 +161,24 @@ TEST_F(GameLoopTest, CompletingAClueBanksForTheSolverAndWipesTheOthers) {
     EXPECT_EQ(stats(1).winnings, 20);
 }
 
+TEST_F(GameLoopTest, AMissAfterSolveGivesTheNextPlayerTheWheelAgain) {
+    game.settings.playerCount = 2;
+    game.settings.moneyMode = 1;
+    game.wheelBuiltForItem = 0;  // the wheel of clue 1: 300 dollars everywhere
+    for (int i = 0; i < 30; ++i) game.wheelValue[i] = 300;
+    // Player 1 chooses Solve and misses. Player 2 stops the wheel with a
+    // key typed ahead and finds B at 300 dollars, then quits at the next
+    // guess.
+    openingBox();
+    backend.key('s').key('z', 5000);
+    backend.key(' ').key('b', 5000);
+    backend.key(' ').key(CmdQuit, 5000);
+    play(onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"}));
+    EXPECT_EQ(stats(0).misses, 1);
+    EXPECT_EQ(stats(1).winnings, 6);
+    EXPECT_TRUE(backend.scriptEmpty());
+}
+
 TEST_F(GameLoopTest, LeavingWithNextKeepsUnbankedMoneyAndTheStatistics) {
     PuzzleFileContents contents = onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"});
     contents.puzzles.push_back(onePerItem({"KL", "MN", "OP", "QR", "ST"}));
@@ -172,6 +194,7 @@ TEST_F(GameLoopTest, LeavingWithNextKeepsUnbankedMoneyAndTheStatistics) {
 }
 
 TEST_F(GameLoopTest, WhenNoPuzzleFileIsLeftTheGameEndsWithStatusFour) {
+    environment.set("TAVRINEL_PUZZLES", "").set("HOME", directory.path().string());
     openingBox();
     backend.type("ab" "cd").key(13);
     backend.key(13, 100);  // past the used-up box: the directory has no file
@@ -183,6 +206,45 @@ TEST_F(GameLoopTest, WhenNoPuzzleFileIsLeftTheGameEndsWithStatusFour) {
     EXPECT_EQ(attrAt(23, 11), 0x60);
     EXPECT_EQ(charAt(15, 9), 201);
     EXPECT_EQ(charAt(59, 15), 188);
+}
+
+// From a current directory without puzzle files, the chooser inside the
+// game lists the puzzle folders' files, whether the players ask for another
+// file or the open one is used up, and opens the chosen one from its folder.
+TEST_F(GameLoopTest, TheChooserInTheGameListsThePuzzleFoldersFiles) {
+    std::filesystem::create_directories("folder");
+    PuzzleFileContents other = onePuzzle(0, {"KL", "MN", "OP", "QR", "ST"});
+    other.description[0] = "The other file";
+    TemporaryDirectory::write("folder/other.pzl", buildPuzzleFile(other));
+    TemporaryDirectory::write("folder/second.pzl", buildPuzzleFile(other));
+    std::filesystem::create_directory("empty");
+    std::filesystem::current_path("empty");
+    environment.set("TAVRINEL_PUZZLES", directory.path().string() + "/folder");
+    game.settings.mouseEnabled = 0;
+    struct Case {
+        const char* what;
+        std::function<void()> leave;  // from the first puzzle to the chooser
+    } cases[] = {
+        {"Puzzles", [this] { backend.key(CmdPuzzles); }},
+        {"the file used up", [this] { backend.key(CmdNext).key(13); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetPuzzleFileState();
+        game.fileUsable = 1;
+        game.defaultFileNumber = 0;
+        openingBox();
+        c.leave();
+        backend.key('1', 500).key(13);   // the chooser: other.pzl
+        backend.key(13, 500);            // its description box
+        backend.key(CmdQuit, 500);
+        EXPECT_EQ(play(onePuzzle(0, {"AB", "EF", "GH", "IJ", "CD"})), 0);
+        EXPECT_TRUE(backend.scriptEmpty());
+        EXPECT_STREQ(game.puzzleFileName, "other.pzl");
+        EXPECT_EQ(game.puzzleFolder, directory.path().string() + "/folder");
+        EXPECT_EQ(puzzleFileState().puzzleCount, 1);
+    }
+    std::filesystem::current_path(directory.path());
 }
 
 TEST_F(GameLoopTest, AnItemWithoutLettersCanOnlyBeLeft) {

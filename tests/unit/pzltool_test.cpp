@@ -5,13 +5,21 @@
 
 #include <unistd.h>
 
+#include <random>
+
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
+#include "platform/utf8.h"
+#include "puzzlefile/alphabets.h"
+#include "puzzlefile/bytes.h"
 #include "puzzlefile/reader.h"
 #include "pzl/checks.h"
 #include "pzl/cp437text.h"
@@ -213,8 +221,8 @@ TEST(PzlDump, ReportsWhatASourceCannotSay) {
     mode2[211] = 2;
     Bytes afterZero = file(fifteen);
     afterZero[5] = 'x';
-    Bytes descriptionFF = file(fifteen);
-    descriptionFF[2] = 0xFF;
+    Bytes descriptionLineFeed = file(fifteen);
+    descriptionLineFeed[2] = 0x0A;
     Bytes count401 = file(fifteen);
     count401[212] = 0x91, count401[213] = 0x01;
     Bytes offsetZero = file(fifteen);
@@ -230,10 +238,9 @@ TEST(PzlDump, ReportsWhatASourceCannotSay) {
         {"count above 400", count401, Severity::Error, "puzzle count 401"},
         {"table cut short", Bytes{0x11} + zeros(210) + Bytes{0x00, 0x02, 0x00, 0xDA, 0, 0, 0}, Severity::Error,
          "inside the table"},
-        {"one-character line", file(ascii("x") + fifteen), Severity::Error, "reads as a blank line"},
-        {"byte 255 in a line", file(ascii("A\xFF") + fifteen), Severity::Error, "(byte 0xFF) at column 2"},
         {"zero byte in a line", file(Bytes{'A', 0, 'B'} + fifteen), Severity::Error, "(byte 0x00) at column 2"},
-        {"byte 255 in a description", descriptionFF, Severity::Error, "description line 1 (byte 1): "},
+        {"line feed in a description", descriptionLineFeed, Severity::Error,
+         "description line 1 (byte 1): '\xE2\x97\x99' (byte 0x0A) at column 2"},
         {"line longer than 68 bytes", longLine, Severity::Error, "longer than 68 bytes"},
         {"record cut short", file(Bytes(14, 0x0A) + ascii("AB")), Severity::Error,
          "solution line 3 (byte 232): the file ends inside this line"},
@@ -306,11 +313,15 @@ TEST(PzlSource, CleanSourcesGiveNoMessages) {
         {"70-byte description", "Description: " + std::string(70, 'd') + "\n" + puzzle},
         {"three lines in an item", puzzle + "Clue 1: AB\nClue 1: CD\n"},
         {"a single blank line", puzzle + "Clue 1:  \n"},
+        // The description box draws every byte as its glyph.
+        {"glyphs of control bytes in a description",
+         "Description: \xE2\x80\xA2 \xE2\x97\x98 \xE2\x99\xAA \xE2\x86\x90\n" + puzzle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Diagnostics diagnostics;
-        parseSource(c.source, diagnostics);
+        const PuzzleBook book = parseSource(c.source, diagnostics);
+        checkPuzzleText(book, diagnostics);
         EXPECT_TRUE(diagnostics.empty()) << describe(diagnostics);
     }
 }
@@ -354,22 +365,23 @@ TEST(PzlSource, EveryErrorAndWarningNamesItsLine) {
         {"text beyond column 65", puzzle + "Clue 4: " + std::string(65, ' ') + "END\n", W, 7, "beyond column 65"},
         {"small letters", puzzle + "Clue 2: SOME small\n", W, 7, "'s' (byte 0x73): small and accented"},
         {"accented letters", puzzle + "Clue 2: CAF\xC3\x89\n", W, 7, "'\xC3\x89' (byte 0x90)"},
-        {"one-character line", puzzle + "Solution: A\n", W, 7, "a line of one character"},
+        {"one-character line", puzzle + "Solution: A\n", W, 7,
+         "a line of one character, 'A' (byte 0x41), shows as a blank"},
+        {"clue whose only line is one character", "Puzzle\nClue 1: A\nClue 2: TWO\nClue 3: SIX\nClue 4: TEN\n"
+         "Solution: ALL\n", W, 2, "clue 1 has no letter to guess", 2},
         {"clue without letters", "Puzzle\nClue 1: 1 2 3\nClue 2: TWO\nClue 3: SIX\nClue 4: TEN\nSolution: ALL\n",
          W, 2, "clue 1 has no letter to guess"},
         {"letters only beyond column 65", "Puzzle\nClue 1: ONE\nClue 2: " + std::string(65, '.') +
          "AB\nClue 3: SIX\nClue 4: TEN\nSolution: ALL\n", W, 3, "clue 2 has no letter", 2},
         {"solution left out", "Puzzle\nClue 1: ONE\nClue 2: TWO\nClue 3: SIX\nClue 4: TEN\n", W, 1,
          "solution has no letter to guess"},
-        {"control character in a description", "Description: la \xE2\x99\xAA\n" + puzzle, W, 1,
-         "returns to the start of the line"},
         {"no puzzles", "Description: empty\n", W, 0, "no puzzles"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Diagnostics diagnostics;
         const PuzzleBook book = parseSource(c.source, diagnostics);
-        checkPuzzleText(book, TextFrom::Source, diagnostics);
+        checkPuzzleText(book, diagnostics);
         ASSERT_EQ(diagnostics.size(), c.messages) << describe(diagnostics);
         const Diagnostic& d = diagnostics.back();
         EXPECT_EQ(d.severity, c.severity);
@@ -388,13 +400,30 @@ TEST(PzlCheck, PuzzleFileWarningsNameThePuzzleAndItem) {
 
     Diagnostics diagnostics;
     const PuzzleBook book = readPuzzleFile(file, diagnostics);
-    checkPuzzleText(book, TextFrom::PuzzleFile, diagnostics);
+    checkPuzzleText(book, diagnostics);
     ASSERT_EQ(diagnostics.size(), 2u) << describe(diagnostics);
     EXPECT_EQ(diagnostics[0].message.rfind("puzzle 2 (byte " + std::to_string(second) + "), clue 2 line 1", 0), 0u)
         << diagnostics[0].message;
     EXPECT_NE(diagnostics[0].message.find("small and accented"), std::string::npos);
     EXPECT_NE(diagnostics[1].message.find("clue 2 has no letter to guess"), std::string::npos)
         << diagnostics[1].message;
+}
+
+// A message about a stored line names the letter its maker wrote, not the
+// byte that enciphers it.
+TEST(PzlCheck, AOneLetterLineIsNamedByThePlainLetter) {
+    Diagnostics built;
+    const PuzzleBook book = parseSource("Puzzle\nClue 1: Q\n" + FivePuzzleLines, built);
+    ASSERT_FALSE(hasErrors(built)) << describe(built);
+    const auto stored = static_cast<uint8_t>(encipherLetter('Q', 0));
+    ASSERT_NE(stored, 'Q');
+
+    Diagnostics diagnostics;
+    checkPuzzleText(readPuzzleFile(buildPuzzleFile(book), diagnostics), diagnostics);
+    ASSERT_EQ(diagnostics.size(), 1u) << describe(diagnostics);
+    EXPECT_NE(diagnostics[0].message.find("a line of one character, " + describeByte('Q')), std::string::npos)
+        << diagnostics[0].message;
+    EXPECT_EQ(diagnostics[0].message.find(describeByte(stored)), std::string::npos) << diagnostics[0].message;
 }
 
 TEST(PzlText, Utf8ToCodePage437) {
@@ -408,6 +437,7 @@ TEST(PzlText, Utf8ToCodePage437) {
         {"\xE2\x94\x80\xE2\x94\x82\xE2\x95\xAC", "\xC4\xB3\xCE", nullptr},  // box drawing
         {"\xE2\x98\xBA\xE2\x99\xAA\xE2\x8C\x82", "\x01\x0D\x7F", nullptr},  // picture glyphs of control bytes
         {"\xC2\xBD \xCF\x80", "\xAB \xE3", nullptr},
+        {"A\xC2\xA0" "B", "A\xFF" "B", nullptr},  // the no-break space
         {"", "", nullptr},
         {"A\xE2\x82\xAC", nullptr, "U+20AC"},
         {"\xC3\xA3", nullptr, "U+00E3"},  // ã: not in code page 437
@@ -432,17 +462,17 @@ TEST(PzlText, Utf8ToCodePage437) {
     }
 }
 
-TEST(PzlText, EveryByteButZeroLineFeedAnd255ComesBack) {
+TEST(PzlText, EveryByteButZeroAndLineFeedComesBack) {
     for (int b = 0; b < 256; ++b) {
         SCOPED_TRACE(b);
         const std::string byte(1, static_cast<char>(b));
         std::string back;
         std::string problem;
-        const bool expected = b != 0 && b != 10 && b != 255;
+        const bool expected = b != 0 && b != 10;
         EXPECT_EQ(byteHasSourceCharacter(static_cast<uint8_t>(b)), expected);
         EXPECT_EQ(utf8ToCp437(cp437ToUtf8(byte), back, problem) && back == byte, expected);
     }
-    EXPECT_EQ(cp437ToUtf8("\x82\xC9\x0D"), "\xC3\xA9\xE2\x95\x94\xE2\x99\xAA");
+    EXPECT_EQ(cp437ToUtf8("\x82\xC9\x0D\xFF"), "\xC3\xA9\xE2\x95\x94\xE2\x99\xAA\xC2\xA0");
 }
 
 TEST(PzlNames, OnlyEightThreeNamesEndingInPzlFit) {
@@ -539,6 +569,12 @@ TEST_F(PzlToolRun, ExitStatuses) {
     EXPECT_TRUE(std::filesystem::exists(path("warned.pzl")));
 }
 
+TEST_F(PzlToolRun, VersionNamesTheToolAndTheGame) {
+    EXPECT_EQ(run({"--version"}), ToolOk);
+    EXPECT_EQ(out.str(), "tavrinel-pzl (Tavrinel 2.0A)\n");
+    EXPECT_EQ(err.str(), "");
+}
+
 TEST_F(PzlToolRun, BuildDumpAndCheckOnFiles) {
     ASSERT_EQ(run({"build", "@good.txt"}), ToolOk) << err.str();  // beside the source
     ASSERT_TRUE(std::filesystem::exists(path("good.pzl")));
@@ -564,4 +600,101 @@ TEST_F(PzlToolRun, BuildDumpAndCheckOnFiles) {
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find("broken.pzl: error: puzzle 1 (byte 218), solution line 3"), std::string::npos)
         << err.str();
+}
+
+// A line of one character builds with a warning; check takes the file with
+// the same warning, and dump gives the line back as it is stored.
+TEST_F(PzlToolRun, LinesOfOneCharacterPassCheckAndDumpAsStored) {
+    write("single.txt", "Puzzle\nClue 1: Q\n" + FivePuzzleLines + "Solution: .\n");
+    ASSERT_EQ(run({"build", "@single.txt"}), ToolOk) << err.str();
+    EXPECT_NE(err.str().find("single.txt:2: warning: a line of one character"), std::string::npos) << err.str();
+    const std::string built = readText(path("single.pzl"));
+
+    EXPECT_EQ(run({"check", "@single.pzl"}), ToolOk) << err.str();
+    EXPECT_NE(err.str().find("warning: puzzle 1 (byte 218), clue 1 line 1 (byte 218): a line of one character"),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("solution line 2"), std::string::npos) << err.str();
+
+    ASSERT_EQ(run({"dump", "@single.pzl"}), ToolOk) << err.str();
+    EXPECT_NE(out.str().find("Clue 1: Q\nClue 1: ONE\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("Solution: ALL\nSolution: .\n"), std::string::npos) << out.str();
+    write("again.txt", out.str());
+    ASSERT_EQ(run({"build", "@again.txt"}), ToolOk) << err.str();
+    EXPECT_EQ(readText(path("again.pzl")), built);
+}
+
+// Sources drawn from a fixed seed, with empty lines, lines of one character
+// and of 65 and 68 columns, over every character a source can hold: build,
+// check, dump and build again give the same bytes, and the game reads every
+// line of the file as it was written.
+TEST_F(PzlToolRun, RandomSourcesComeBackByteForByte) {
+    std::mt19937 random(612);
+    auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    // Every byte a source can say, dealt from a deck shuffled anew at each
+    // pass, so that each of them turns up again and again.
+    std::string deck;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\n') deck += static_cast<char>(b);
+    size_t dealt = deck.size();
+    auto text = [&](size_t length) {
+        std::string bytes;
+        while (bytes.size() < length) {
+            if (dealt == deck.size()) {
+                for (size_t i = deck.size() - 1; i > 0; --i) std::swap(deck[i], deck[below(i + 1)]);
+                dealt = 0;
+            }
+            bytes += deck[dealt++];
+        }
+        return bytes;
+    };
+    auto utf8 = [](const std::string& bytes) {
+        std::string result;
+        for (const char b : bytes) appendUtf8(result, cp437ToUnicode[static_cast<uint8_t>(b)]);
+        return result;
+    };
+    const char* const keys[ItemCount] = {"Clue 1", "Clue 2", "Clue 3", "Clue 4", "Solution"};
+    const size_t lengths[] = {0, 1, 65, 68};
+
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        std::string source;
+        for (size_t line = below(4); line > 0; --line) source += "Description: " + utf8(text(below(71))) + "\n";
+        const char* const modes[] = {"", "Mode: All Clues\n", "Mode: Solution Only\n"};
+        source += modes[below(3)];
+        std::vector<std::array<std::string, ItemCount * ItemLines>> puzzles(below(4));
+        for (auto& lines : puzzles) {
+            source += "Puzzle\n";
+            for (int item = 0; item < ItemCount; ++item) {
+                for (size_t line = 0, count = below(4); line < count; ++line) {
+                    const size_t kind = below(5);
+                    lines[item * ItemLines + line] = text(kind < 4 ? lengths[kind] : 2 + below(67));
+                    source += std::string(keys[item]) + ": " + utf8(lines[item * ItemLines + line]) + "\n";
+                }
+            }
+        }
+        write("round.txt", source);
+        ASSERT_EQ(run({"build", "@round.txt", "-o", "@first.pzl"}), ToolOk) << err.str();
+        ASSERT_EQ(run({"check", "@first.pzl"}), ToolOk) << err.str();
+        ASSERT_EQ(run({"dump", "@first.pzl"}), ToolOk) << err.str();
+        write("dumped.txt", out.str());
+        ASSERT_EQ(run({"build", "@dumped.txt", "-o", "@second.pzl"}), ToolOk) << err.str();
+        const std::string built = readText(path("first.pzl"));
+        ASSERT_EQ(readText(path("second.pzl")), built);
+
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path("first.pzl").c_str(), "rb"),
+                                                                   &std::fclose);
+        ASSERT_NE(file, nullptr);
+        for (size_t k = 0; k < puzzles.size(); ++k) {
+            const uint32_t offset = readLe32(reinterpret_cast<const uint8_t*>(built.data()) + 214 + 4 * k);
+            ASSERT_EQ(std::fseek(file.get(), static_cast<long>(offset), SEEK_SET), 0);
+            for (const std::string& line : puzzles[k]) {
+                uint8_t stored[80];
+                readPuzzleLine(stored, file.get(), PuzzleFormatByte);
+                // The game shows a line of one character as a blank.
+                const std::string expected = (line.size() == 1 ? std::string(" ") : line) + std::string(" \0", 2);
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored), expected.size()), expected);
+            }
+        }
+    }
 }

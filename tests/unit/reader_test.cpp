@@ -328,7 +328,7 @@ TEST_F(ReaderTest, ShareOfFourHundredIsComputedWithoutOverflow) {
         for (uint32_t seed = 1; seed <= 8; ++seed) {
             std::vector<uint32_t> saved(state.puzzleOffset, state.puzzleOffset + 400);
             state.puzzlesPlayed = c.played;
-            seedRandom(seed * 2654435761u);  // small seeds start with small draws
+            seedRandom(seed);
             int index = loadNextPuzzle(file);
             ASSERT_GE(index, 0);
             ASSERT_LT(index, 400);
@@ -379,6 +379,34 @@ TEST_F(ReaderTest, CluesLandInAPermutationOfTheSlots) {
         }
         EXPECT_EQ(reordered, randomOrder == 1);
     }
+}
+
+// The game seeds the generator with the clock's seconds, so runs started a
+// second apart must not open on the same puzzle or deal the same clues.
+TEST_F(ReaderTest, RunsASecondApartStartOnUnrelatedPuzzlesAndClueOrders) {
+    PuzzleFileContents contents;
+    for (int n = 0; n < 29; ++n)
+        contents.puzzles.push_back(onePerItem({"PUZZLE " + std::to_string(n), "BRAVO", "CHARLIE", "DELTA", "ECHO"}));
+    const std::vector<uint8_t> bytes = buildPuzzleFile(contents);
+    const std::string clues[4] = {"PUZZLE", "BRAVO", "CHARLIE", "DELTA"};
+    game.settings.randomClueOrder = 1;
+    std::set<int> firstPuzzles;
+    std::set<std::string> clueOrders;
+    for (int second = 0; second < 60; ++second) {
+        backend.setCalendarMs((1'700'000'040LL + second) * 1000);
+        ASSERT_EQ(open(bytes), 0);
+        firstPuzzles.insert(loadNextPuzzle(file));
+        std::string order;
+        for (int slot = 0; slot < 4; ++slot)
+            for (int clue = 0; clue < 4; ++clue)
+                if (item(slot).compare(0, clues[clue].size(), clues[clue]) == 0) order += static_cast<char>('1' + clue);
+        ASSERT_EQ(order.size(), 4u);
+        clueOrders.insert(order);
+    }
+    // Sixty fair draws from 29 puzzles give about 25 different ones, from
+    // the 24 orders of four clues about 22.
+    EXPECT_GE(firstPuzzles.size(), 20u);
+    EXPECT_GE(clueOrders.size(), 16u);
 }
 
 TEST_F(ReaderTest, OpeningAgainStartsTheTableAfresh) {

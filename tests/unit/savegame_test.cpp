@@ -11,6 +11,25 @@
 
 namespace {
 
+// The rows of the prompt box as `shown` has them, screen columns 20 to 60
+// (its frame stands on columns 21 and 59, rows 5 and 10).
+std::vector<std::string> boxRows(const Screen& shown) {
+    std::vector<std::string> rows;
+    for (int row = 5; row <= 10; ++row) {
+        std::string text;
+        for (int c = 20; c <= 60; ++c) text += static_cast<char>(shown.at(c, row).ch);
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+// A row inside the frame: the edges around 37 columns of text.
+std::string padded(const std::string& inside) {
+    std::string text = inside;
+    text.resize(37, ' ');
+    return std::string(" \xBA") + text + "\xBA ";
+}
+
 class SaveGameTest : public HeadlessTest {
 protected:
     void SetUp() override {
@@ -97,12 +116,15 @@ TEST_F(SaveGameTest, SuffixesAreUpperCaseLettersDigitsUnderscoreOrHyphen) {
         SCOPED_TRACE(c.key);
         backend.clearTones();
         backend.key(c.key);
+        if (!c.file) backend.key(13, 1000);  // the box that says why, after the tone
         saveGame();
+        EXPECT_TRUE(backend.scriptEmpty());
         if (c.file) {
             EXPECT_TRUE(std::filesystem::exists(c.file));
             EXPECT_TRUE(backend.tones().empty());
         } else {
             EXPECT_EQ(backend.tones(), (std::vector<ToneRecord>{{600, 500, ToneKind::Signal}}));
+            EXPECT_EQ(boxRows(backend.lastPresented())[2], padded(" The suffix must be a letter, a"));
         }
     }
     int files = 0;
@@ -138,6 +160,28 @@ TEST_F(SaveGameTest, RestoreWithYesBringsBackPlayersTableAndTurn) {
     EXPECT_EQ(puzzleFileState().puzzlesPlayed, 0);
     EXPECT_EQ(game.puzzlesRemaining, 2);
     EXPECT_EQ(before.puzzlesPlayed, 1);
+}
+
+TEST_F(SaveGameTest, RestoreTakesEveryPlayerCountFromOneToFour) {
+    struct Case { int players, current; } cases[] = {{1, 0}, {4, 3}};
+    const size_t tail = expectedSave.size() - 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.players);
+        std::vector<uint8_t> bytes = expectedSave;
+        bytes[tail] = static_cast<uint8_t>(c.current);
+        bytes[tail + 2] = static_cast<uint8_t>(c.players);
+        TemporaryDirectory::write("test.SVD", bytes);
+        game.settings.playerCount = 2;
+        game.currentPlayer = 1;
+        HeadlessBackend fresh;  // a refusal leaves its answer unread: no row sees another's
+        useBackend(&fresh);
+        fresh.key(13).key('y');
+        EXPECT_EQ(restoreGame(), 1);
+        EXPECT_EQ(game.settings.playerCount, c.players);
+        EXPECT_EQ(game.currentPlayer, c.current);
+        EXPECT_TRUE(fresh.scriptEmpty());
+    }
+    useBackend(&backend);  // never leave the console on a backend that is gone
 }
 
 TEST_F(SaveGameTest, RestoreWithNoOrAClickKeepsThePlayersButTakesTheTable) {
@@ -247,10 +291,11 @@ TEST_F(SaveGameTest, AFailedSaveLeavesTheOldFileAndSoundsTheErrorTone) {
     };
     {
         FileSizeLimit limit;
-        backend.key(13);
+        backend.key(13).key(13, 1000);
         saveGame();
     }
     EXPECT_EQ(TemporaryDirectory::read("test.SVD"), old);
+    EXPECT_EQ(boxRows(backend.lastPresented())[2], padded(" File too large"));
     EXPECT_EQ(backend.tones(), (std::vector<ToneRecord>{{600, 500, ToneKind::Signal}}));
     int files = 0;
     for (auto& entry : std::filesystem::directory_iterator(".")) {
@@ -258,6 +303,122 @@ TEST_F(SaveGameTest, AFailedSaveLeavesTheOldFileAndSoundsTheErrorTone) {
         ++files;
     }
     EXPECT_EQ(files, 1);
+    EXPECT_EQ(puzzleFileState().puzzlesPlayed, 1);
+}
+
+// Saves of a puzzle file from a puzzle folder go to the user's save folder;
+// those of the current directory's stay beside their puzzle file.
+class SaveFolderTest : public SaveGameTest {
+protected:
+    void SetUp() override {
+        SaveGameTest::SetUp();
+        here = directory.path().string();
+        std::filesystem::create_directory("folder");
+        environment.set("XDG_DATA_HOME", here + "/data");
+    }
+    static std::vector<uint8_t> withCurrentPlayer(int player) {
+        std::vector<uint8_t> bytes = expectedSave;
+        bytes[bytes.size() - 4] = static_cast<uint8_t>(player);
+        return bytes;
+    }
+    std::string here;
+};
+
+TEST_F(SaveFolderTest, ASaveGoesBesideAPuzzleOfTheCurrentDirectoryElseToTheSaveFolder) {
+    struct Case {
+        const char* what;
+        std::string puzzleFolder;
+        std::string savedAt;     // relative to the test's directory
+        std::string notAt;
+    } cases[] = {
+        {"the current directory", "", "test.SV1", "data/tavrinel/saves/test.SV1"},
+        {"a puzzle folder", "folder", "data/tavrinel/saves/test.SV1", "folder/test.SV1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.puzzleFolder = c.puzzleFolder;
+        backend.key('1');
+        saveGame();
+        EXPECT_TRUE(backend.tones().empty());
+        EXPECT_EQ(TemporaryDirectory::read(c.savedAt), expectedSave);
+        EXPECT_FALSE(std::filesystem::exists(c.notAt));
+        EXPECT_FALSE(std::filesystem::exists("test.SV1") && c.savedAt != "test.SV1");
+        std::filesystem::remove(c.savedAt);
+    }
+    for (const char* folder : {"data", "data/tavrinel", "data/tavrinel/saves"}) {
+        SCOPED_TRACE(folder);
+        struct stat info;
+        ASSERT_EQ(stat(folder, &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+}
+
+TEST_F(SaveFolderTest, RestoreOfAFolderPuzzleLooksInTheSaveFolderFirstThenBesideThePuzzle) {
+    std::filesystem::create_directories("data/tavrinel/saves");
+    struct Case {
+        const char* what;
+        std::string puzzleFolder;
+        std::vector<std::pair<std::string, int>> saves;  // file, its current player
+        int result;
+        int currentPlayer;
+    } cases[] = {
+        {"folder puzzle, both", "folder", {{"data/tavrinel/saves/test.SVD", 0}, {"folder/test.SVD", 1}}, 1, 0},
+        {"folder puzzle, beside it only", "folder", {{"folder/test.SVD", 1}}, 1, 1},
+        {"folder puzzle, in neither", "folder", {{"test.SVD", 1}}, 0, 3},
+        {"current directory, beside it", "", {{"data/tavrinel/saves/test.SVD", 0}, {"test.SVD", 1}}, 1, 1},
+        {"current directory, save folder only", "", {{"data/tavrinel/saves/test.SVD", 0}}, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* old : {"data/tavrinel/saves/test.SVD", "folder/test.SVD", "test.SVD"})
+            std::filesystem::remove(old);
+        for (const auto& [file, player] : c.saves) TemporaryDirectory::write(file, withCurrentPlayer(player));
+        game.puzzleFolder = c.puzzleFolder;
+        game.currentPlayer = 3;
+        backend.key(13);
+        if (c.result == 1) backend.key('y');
+        EXPECT_EQ(restoreGame(), c.result);
+        EXPECT_EQ(game.currentPlayer, c.currentPlayer);
+        EXPECT_TRUE(backend.scriptEmpty());
+    }
+}
+
+TEST_F(SaveFolderTest, ASaveThatCannotBeWrittenIsShownInABoxAndTheGameGoesOn) {
+    std::filesystem::create_directory("data");
+    TemporaryDirectory::write("data/tavrinel", {});  // where the save folder should be
+    const std::vector<uint8_t> old = {1, 2, 3};
+    TemporaryDirectory::write("folder/test.SV1", old);
+    game.puzzleFolder = "folder";
+    game.settings.mouseEnabled = -1;
+    setTextWindow(1, 1, 80, 25);
+    setTextAttribute(0x1E);
+    clearWindow();
+    setTextWindow(5, 5, 30, 12);
+
+    backend.key('1').click(70, 20, 0, 1000);  // the box goes with a click
+    EXPECT_EQ(saveGame(), 0);
+    EXPECT_TRUE(backend.scriptEmpty());
+    EXPECT_EQ(backend.tones(), (std::vector<ToneRecord>{{600, 500, ToneKind::Signal}}));
+    const std::string bar(37, '\xCD');
+    const std::vector<std::string> box = {
+        " \xC9" + bar + "\xBB ",
+        padded(" Could not write test.SV1"),
+        padded(" Not a directory"),
+        padded(""),
+        padded(""),
+        " \xC8" + bar.substr(0, 5) + " Press any key to continue " + bar.substr(0, 5) + "\xBC ",
+    };
+    EXPECT_EQ(boxRows(backend.lastPresented()), box);
+    EXPECT_EQ(backend.lastPresented().at(24, 6).attr, 0x60);
+
+    // Nothing was written, and the screen and window are as before.
+    EXPECT_EQ(TemporaryDirectory::read("folder/test.SV1"), old);
+    EXPECT_TRUE(std::filesystem::is_regular_file("data/tavrinel"));
+    EXPECT_EQ(rowText(6, 20, 41), std::string(41, ' '));
+    EXPECT_EQ(attrAt(24, 6), 0x1E);
+    TextInfo info = getTextInfo();
+    EXPECT_EQ(info.winLeft, 5);
+    EXPECT_EQ(info.winBottom, 12);
     EXPECT_EQ(puzzleFileState().puzzlesPlayed, 1);
 }
 

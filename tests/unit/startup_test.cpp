@@ -1,4 +1,7 @@
+#include <sys/stat.h>
+
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -134,9 +137,13 @@ TEST_F(CommandLineTest, HelpAndVersionEndAtOnceWithoutTheTerminal) {
         EXPECT_NE(std::strstr(UsageText, word), nullptr) << word;
 }
 
-// Start-up in a fresh temporary directory of its own.
+// Start-up in a fresh temporary directory of its own, which is also HOME.
 class StartupInDirectoryTest : public HeadlessTest {
 protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        environment.set("HOME", directory.path().string()).set("XDG_DATA_HOME", std::nullopt);
+    }
     void touch(const char* name) { TemporaryDirectory::write(name, {}); }
     int run(std::vector<std::string> args) {
         Arguments a(std::move(args));
@@ -155,10 +162,47 @@ TEST_F(StartupInDirectoryTest, NoPuzzleFilesEndsWithStatusFourBeforeTheTerminalI
     std::filesystem::create_directory("dir.pzl");
     EXPECT_EQ(run({}), 4);
     EXPECT_EQ(backend.stdoutText(), "No puzzle files found in current directory \n");
-    const std::string& hint = backend.stderrText();
-    EXPECT_EQ(hint.rfind("Bundled puzzles: /", 0), 0u) << hint;
-    EXPECT_NE(hint.find("/tavrinel/puzzles\n"), std::string::npos) << hint;
+    EXPECT_EQ(backend.stderrText(), "tavrinel: no puzzle folder was searched (TAVRINEL_PUZZLES is empty)\n");
     EXPECT_FALSE(backend.isOpen());
+}
+
+TEST_F(StartupInDirectoryTest, TheLineOnStandardErrorNamesTheFoldersAndATooLongName) {
+    const std::string here = directory.path().string();
+    std::filesystem::create_directory("empty");
+    std::filesystem::create_directory("long");
+    TemporaryDirectory::write("long/crosswords.pzl", {});
+    const std::string tooLong = "; crosswords.pzl is not listed: a puzzle file's name has at most 8 characters before .pzl";
+    struct Case {
+        const char* what;
+        std::string folders;
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {"two folders", here + "/empty:" + here + "/missing", {},
+         "tavrinel: puzzle folders searched: " + here + "/empty, " + here + "/missing\n"},
+        {"a folder with a name too long", here + "/empty:" + here + "/long", {},
+         "tavrinel: puzzle folders searched: " + here + "/empty, " + here + "/long" + tooLong + "\n"},
+        {"a pattern that takes in the long name", here + "/long", {"cross*"},
+         "tavrinel: puzzle folders searched: " + here + "/long" + tooLong + "\n"},
+        {"a pattern that does not", here + "/long", {"words"},
+         "tavrinel: puzzle folders searched: " + here + "/long\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessBackend fresh;
+        useBackend(&fresh);
+        environment.set("TAVRINEL_PUZZLES", c.folders).set("HOME", here);
+        Arguments a(c.args);
+        try {
+            runProgram(a.argc(), a.argv());
+            ADD_FAILURE() << "runProgram returned";
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.status, 4);
+        }
+        EXPECT_EQ(fresh.stdoutText(), "No puzzle files found in current directory \n");
+        EXPECT_EQ(fresh.stderrText(), c.line);
+    }
+    useBackend(&backend);
 }
 
 TEST_F(StartupInDirectoryTest, APatternNamesOnlyItsOwnFiles) {
@@ -173,6 +217,49 @@ TEST_F(StartupInDirectoryTest, AnUnusableTerminalEndsWithStatusOneAfterTheSearch
     EXPECT_EQ(run({}), 1);
     EXPECT_EQ(backend.stderrText(), "tavrinel: TERM=dumb: the terminal cannot address the cursor\n");
     EXPECT_EQ(backend.stdoutText(), "");
+}
+
+// The chooser opens the file that was listed under the number chosen, also
+// when the directory changes while it waits: a file renamed away or turned
+// into a FIFO is a file that cannot be opened, named as such.
+TEST_F(StartupInDirectoryTest, TheChosenEntryIsTheFileListedUnderItsNumber) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"renamed away", [] { std::filesystem::rename("b.pzl", "b.old"); }},
+        {"replaced by a FIFO",
+         [] {
+             std::filesystem::remove("b.pzl");
+             ASSERT_EQ(mkfifo("b.pzl", 0600), 0);
+         }},
+        {"replaced by a folder",
+         [] {
+             std::filesystem::remove("b.pzl");
+             std::filesystem::create_directory("b.pzl");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("b.pzl");
+        std::filesystem::remove("b.old");
+        for (const char* name : {"a.pzl", "b.pzl", "c.pzl"}) touch(name);
+        HeadlessBackend fresh;
+        useBackend(&fresh);
+        fresh.setMouse(false);
+        fresh.beforeNext(c.change).key('2').key(13);
+        Arguments a({"-n", "-p1Ann"});
+        int status = -1;
+        try {
+            runProgram(a.argc(), a.argv());
+        } catch (const ProgramExit& e) {
+            status = e.status;
+        }
+        EXPECT_EQ(status, 4);
+        EXPECT_EQ(fresh.stdoutText(), "Unable to open b.pzl \n");
+        EXPECT_TRUE(fresh.scriptEmpty());
+    }
+    useBackend(&backend);
 }
 
 }  // namespace

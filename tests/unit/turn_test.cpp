@@ -4,6 +4,7 @@
 #include "helpers.h"
 #include "input/command.h"
 #include "puzzlefile/reader.h"
+#include "screens/gamescreen.h"
 #include "tempdir.h"
 
 namespace {
@@ -228,6 +229,27 @@ TEST_F(TurnCommandTest, OptionsWithTheSameCountGoBackToTheTurnWithTheNewLevel) {
                                                         {250, 50, ToneKind::Signal}}));
     EXPECT_EQ(rowText(5, 10, 1), ">");      // the current clue is drawn again
     EXPECT_EQ(attrAt(11, 5), 0x0E);          // black on yellow
+}
+
+TEST_F(TurnCommandTest, OptionsRedrawEveryLaterClueWithTheNewLevel) {
+    // Wizard switched on during a clue: the clues after it lose their word
+    // shapes at once, down to clue 4.
+    setItem(1, "CAT");
+    setItem(2, "DOG");
+    setItem(3, "EMU");
+    for (int item = 0; item < 3; ++item) {
+        SCOPED_TRACE(item);
+        game.settings.wizardLevel = 0;
+        game.board = LetterBoard{};
+        for (int i = 0; i <= 3; ++i) drawItem(i, 3, 8, 0);  // word shapes shown
+        backend.key(CmdOptions).key('w').key(13).key('z');  // wizard, Enter, a miss
+        EXPECT_EQ(takeTurn(item), TurnMiss);
+        for (int later = item + 1; later <= 3; ++later) {
+            SCOPED_TRACE(later);
+            EXPECT_EQ(rowText(3 * later + 5, 11, 3), "   ");
+            EXPECT_EQ(attrAt(11, 3 * later + 5), 0x38);  // dark grey on cyan
+        }
+    }
 }
 
 TEST_F(TurnCommandTest, RestoreResultsAndTheBoxesThatLetTheTurnGoOn) {

@@ -277,6 +277,25 @@ TEST_F(WheelTest, BankruptLoseTurnAndTheJackpotLieTenAndEighteenApart) {
     EXPECT_GE(bankruptSlots.size(), 20u);
 }
 
+// Seeds a second apart, as the clock gives them, build unrelated wheels.
+TEST_F(WheelTest, SeedsASecondApartBuildUnrelatedWheels) {
+    std::set<int> firstAmounts;
+    std::set<int> bankruptSlots;
+    for (uint32_t second = 0; second < 60; ++second) {
+        seedRandom(1'700'000'040u + second);
+        game.wheelBuiltForItem = -1;
+        game.itemIndex = 1;
+        script().key('g');
+        spin();
+        // Slot 0 may have been given to BANKRUPT, LOSE TURN or the jackpot.
+        if (game.wheelValue[0] >= 150 && game.wheelValue[0] <= 850) firstAmounts.insert(game.wheelValue[0]);
+        bankruptSlots.insert(static_cast<int>(std::find(game.wheelValue, game.wheelValue + 30, 50) - game.wheelValue));
+    }
+    // Sixty fair draws give about 14 of the 15 amounts and 26 of the 30 slots.
+    EXPECT_GE(firstAmounts.size(), 11u);
+    EXPECT_GE(bankruptSlots.size(), 20u);
+}
+
 TEST_F(WheelTest, ASecondSpinOnTheSameClueShowsTheSameWheelFromTheStart) {
     game.itemIndex = 3;
     script().key('g');

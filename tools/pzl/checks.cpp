@@ -12,21 +12,14 @@ bool isShownLetter(uint8_t byte) {
     return (byte >= 'a' && byte <= 'z') || (byte >= 0x80 && byte <= 0x9A) || (byte >= 0xA0 && byte <= 0xA5);
 }
 
-// What the description box does with a byte instead of showing it, or null.
-const char* controlAction(uint8_t byte) {
-    switch (byte) {
-        case 7: return "rings the bell";
-        case 8: return "moves back one column";
-        case 13: return "returns to the start of the line";
-        default: return nullptr;
-    }
-}
-
 void warn(Diagnostics& diagnostics, const Origin& origin, const std::string& message) {
     diagnostics.push_back(diagnosticAt(Severity::Warning, origin, message));
 }
 
-void checkLine(const TextLine& line, TextFrom from, Diagnostics& diagnostics) {
+// The game reads a line of exactly one character as a blank line.
+bool showsBlank(const TextLine& line) { return line.text.size() == 1; }
+
+void checkLine(const TextLine& line, Diagnostics& diagnostics) {
     const std::string& text = line.text;
     for (size_t p = ShownColumns; p < text.size(); ++p) {
         if (text[p] != ' ') {
@@ -43,8 +36,10 @@ void checkLine(const TextLine& line, TextFrom from, Diagnostics& diagnostics) {
             break;
         }
     }
-    if (from == TextFrom::Source && text.size() == 1 && text[0] != ' ')
-        warn(diagnostics, line.origin, "a line of one character shows as a blank line in the game");
+    if (showsBlank(line) && text[0] != ' ')
+        warn(diagnostics, line.origin,
+             "a line of one character, " + describeByte(static_cast<uint8_t>(text[0])) +
+                 ", shows as a blank line in the game");
 }
 
 // Where a message about a whole item points: its first line in a source
@@ -58,23 +53,15 @@ Origin itemOrigin(const Puzzle& puzzle, int item) {
 
 }  // namespace
 
-void checkPuzzleText(const PuzzleBook& book, TextFrom from, Diagnostics& diagnostics) {
-    for (const TextLine& line : book.description) {
-        for (const char c : line.text) {
-            if (const char* action = controlAction(static_cast<uint8_t>(c))) {
-                warn(diagnostics, line.origin,
-                     describeByte(static_cast<uint8_t>(c)) + " in a description " + action + " instead of showing");
-                break;
-            }
-        }
-    }
+void checkPuzzleText(const PuzzleBook& book, Diagnostics& diagnostics) {
     if (book.puzzles.empty()) diagnostics.push_back({Severity::Warning, 0, "no puzzles"});
     for (const Puzzle& puzzle : book.puzzles) {
         for (int item = 0; item < ItemCount; ++item) {
             bool hasLetter = false;
             for (const TextLine& line : puzzle.items[item]) {
                 if (line.text.size() > MaxLineBytes) continue;
-                checkLine(line, from, diagnostics);
+                checkLine(line, diagnostics);
+                if (showsBlank(line)) continue;
                 for (size_t p = 0; p < line.text.size() && p < ShownColumns; ++p)
                     hasLetter = hasLetter || isCapital(static_cast<uint8_t>(line.text[p]));
             }

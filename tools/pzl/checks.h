@@ -6,16 +6,13 @@
 
 #include "pzl/puzzlebook.h"
 
-enum class TextFrom { Source, PuzzleFile };
-
-// Adds the warnings for the text of `book`: text beyond column 65 (never
-// shown), small and accented letters (shown from the start, never guessed),
-// a line of one character (shown as a blank line; reported as an error when
-// a puzzle file is read, so not here), an item with no letter to guess (the
-// game can never complete it), description characters that the description
-// box acts on instead of showing them, and a book without puzzles.
-// Lines longer than 68 bytes are errors of their own and are skipped here.
-void checkPuzzleText(const PuzzleBook& book, TextFrom from, Diagnostics& diagnostics);
+// Adds the warnings for the text of `book`, read from a source or from a
+// puzzle file alike: text beyond column 65 (never shown), small and
+// accented letters (shown from the start, never guessed), a line of one
+// character (shown as a blank line), an item with no letter to guess (the
+// game can never complete it) and a book without puzzles. Lines longer
+// than 68 bytes are errors of their own and are skipped here.
+void checkPuzzleText(const PuzzleBook& book, Diagnostics& diagnostics);
 
 // True when the game can list a file of this name (any directory before
 // it): an 8.3 name, one to eight bytes before ".pzl" (in any case), no

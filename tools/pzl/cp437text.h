@@ -16,8 +16,8 @@ bool utf8ToCp437(std::string_view utf8, std::string& bytes, std::string& problem
 std::string cp437ToUtf8(std::string_view bytes);
 
 // True when `byte` can stand in a source: its glyph converts back to the
-// same byte, and it is not the line feed. Bytes 0 and 255 show as blanks
-// and would come back as byte 32.
+// same byte, and it is not the line feed. Byte 0 shows as a blank and would
+// come back as byte 32.
 bool byteHasSourceCharacter(uint8_t byte);
 
 // How a message names a byte of a puzzle file: "'é' (byte 0x82)".

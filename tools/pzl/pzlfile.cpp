@@ -71,16 +71,16 @@ void readRecord(std::span<const uint8_t> bytes, size_t offset, Puzzle& puzzle, D
                                                        "; the game reads the rest of it as the next line"));
                 return;
             }
+            // Kept as stored, a line of one character included: a source
+            // says it the same way, and the game shows it as a blank line
+            // whichever way it came (a warning of checkPuzzleText). The
+            // letters are deciphered first, so that every message names
+            // them as their maker wrote them.
             target.text.assign(reinterpret_cast<const char*>(&bytes[at]), length);
             at += length + 1;
-            if (length == 1 && target.text[0] != ' ')
-                diagnostics.push_back(diagnosticAt(
-                    Severity::Error, target.origin,
-                    "a line of one character, " + describeByte(static_cast<uint8_t>(target.text[0])) +
-                        ", reads as a blank line in the game; a source cannot say so"));
-            checkBytes(target.text, target.origin, diagnostics);
             for (size_t p = 0; p < target.text.size(); ++p)
                 target.text[p] = decipherLetter(target.text[p], static_cast<int>(p));
+            checkBytes(target.text, target.origin, diagnostics);
         }
     }
 }

@@ -22,10 +22,10 @@ std::vector<uint8_t> buildPuzzleFile(const PuzzleBook& book);
 
 // Reads any file the game would open, records anywhere, shared or zero
 // offsets included. Reports as an error whatever a source cannot say the
-// way the game reads it (a line the game would split or cut short, a line
-// of one character that it shows as a blank, a byte with no character of
-// its own), and as a warning what a source says differently without any
-// change in play (a mode byte other than 0 and 1, bytes after the end of a
-// description line, a puzzle with offset 0, which the game never plays and
-// which is left out).
+// way the game reads it (a line the game would split or cut short, a byte
+// with no character of its own), and as a warning what a source says
+// differently without any change in play (a mode byte other than 0 and 1,
+// bytes after the end of a description line, a puzzle with offset 0, which
+// the game never plays and which is left out). Lines are kept as stored,
+// with their letters deciphered.
 PuzzleBook readPuzzleFile(std::span<const uint8_t> bytes, Diagnostics& diagnostics);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "game/version.h"
 #include "puzzlefile/reader.h"
 #include "pzl/checks.h"
 #include "pzl/pzlfile.h"
@@ -26,7 +27,8 @@ const char* const ToolHelp =
     "  dump FILE.pzl               print a puzzle file as a puzzle source\n"
     "  check FILE...               check puzzle files and sources\n"
     "\n"
-    "'tavrinel-pzl COMMAND --help' tells more about a command.\n"
+    "'tavrinel-pzl COMMAND --help' tells more about a command;\n"
+    "'tavrinel-pzl --version' prints the version.\n"
     "Exit status: 0 all is well, 1 a file has errors, 2 the command line is wrong.\n";
 
 const char* const BuildHelp =
@@ -173,7 +175,7 @@ int build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     if (!readFile(source, text, err)) return ToolFileErrors;
     Diagnostics diagnostics;
     const PuzzleBook book = parseSource(text, diagnostics);
-    checkPuzzleText(book, TextFrom::Source, diagnostics);
+    checkPuzzleText(book, diagnostics);
     report(source, diagnostics, err);
     Diagnostics nameDiagnostics;
     checkGameFileName(output, "the name", nameDiagnostics);
@@ -217,11 +219,11 @@ int check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
         Diagnostics diagnostics;
         if (looksLikePuzzleFile(path, contents)) {
             const PuzzleBook book = readPuzzleFile(asBytes(contents), diagnostics);
-            checkPuzzleText(book, TextFrom::PuzzleFile, diagnostics);
+            checkPuzzleText(book, diagnostics);
             checkGameFileName(path, "the name", diagnostics);
         } else {
             const PuzzleBook book = parseSource(contents, diagnostics);
-            checkPuzzleText(book, TextFrom::Source, diagnostics);
+            checkPuzzleText(book, diagnostics);
             const std::string output = defaultOutputName(path);
             checkGameFileName(output, "the name of its puzzle file, " + output + ",", diagnostics);
         }
@@ -239,6 +241,10 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (isHelp(command)) {
         out << ToolHelp;
+        return ToolOk;
+    }
+    if (command == "--version") {
+        out << ProgramName << " (Tavrinel " TAVRINEL_VERSION ")\n";
         return ToolOk;
     }
     if (command == "build") return build(rest, out, err);
