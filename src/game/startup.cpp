@@ -7,6 +7,7 @@
 #include "game/loop.h"
 #include "game/state.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dirsearch.h"
 #include "puzzlefile/chooser.h"
 #include "puzzlefile/reader.h"
@@ -111,7 +112,8 @@ void applyOptionTable(int argc, const char* const* argv) {
             if (std::strcmp(a, count) == 0) s.playerCount = static_cast<int16_t>(n);
             char named[4] = {'-', 'p', static_cast<char>('0' + n), '\0'};
             if (std::strncmp(a, named, 3) == 0) {
-                copyName(game.playerName[n - 1], a + 3, PlayerNameBytes - 1);
+                // Stored in code page 437, as a typed name is, and cut to 20 of its characters.
+                cp437FromUtf8(a + 3, game.playerName[n - 1], PlayerNameBytes);
                 if (s.playerCount < n) s.playerCount = static_cast<int16_t>(n);
             }
         }

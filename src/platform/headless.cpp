@@ -11,11 +11,42 @@ HeadlessBackend::HeadlessBackend() {
         for (auto& cell : row) cell = Cell{' ', 0x07};
 }
 
-HeadlessBackend& HeadlessBackend::enqueue(const InputEvent& event, int idleMs) {
+HeadlessBackend& HeadlessBackend::enqueue(const Entry& entry) {
     if (script_.empty()) headSinceMs_ = nowMs_;
-    script_.push_back({event, idleMs + pendingIdleMs_});
+    script_.push_back(entry);
+    script_.back().idleMs += pendingIdleMs_;
     pendingIdleMs_ = 0;
     return *this;
+}
+
+HeadlessBackend& HeadlessBackend::enqueue(const InputEvent& event, int idleMs) {
+    Entry entry;
+    entry.event = event;
+    entry.idleMs = idleMs;
+    return enqueue(entry);
+}
+
+HeadlessBackend& HeadlessBackend::resize(int columns, int rows, int idleMs) {
+    Entry entry;
+    entry.kind = Entry::Resize;
+    entry.columns = columns;
+    entry.rows = rows;
+    entry.idleMs = idleMs;
+    return enqueue(entry);
+}
+
+HeadlessBackend& HeadlessBackend::suspend(int stoppedMs, int idleMs) {
+    Entry entry;
+    entry.kind = Entry::Suspend;
+    entry.stoppedMs = stoppedMs;
+    entry.idleMs = idleMs;
+    return enqueue(entry);
+}
+
+void HeadlessBackend::popHead() {
+    script_.pop_front();
+    headSinceMs_ = nowMs_;
+    idleSinceInputMs_ = 0;
 }
 
 HeadlessBackend& HeadlessBackend::key(int code, int idleMs) {
@@ -60,7 +91,18 @@ bool HeadlessBackend::headReady() const {
     return !script_.empty() && nowMs_ >= headSinceMs_ + script_.front().idleMs;
 }
 
-void HeadlessBackend::present(const Screen& screen, int, int, int cursorShape) {
+bool HeadlessBackend::present(const Screen& screen, int, int, int cursorShape) {
+    // A new size is found when the screen is next shown, as a terminal's is.
+    while (headReady() && script_.front().kind == Entry::Resize) {
+        columns_ = script_.front().columns;
+        rows_ = script_.front().rows;
+        popHead();
+        presentedOnce_ = false;  // the whole screen is shown again
+    }
+    if (columns_ < ScreenColumns || rows_ < ScreenRows) {
+        ++notices_;
+        return false;
+    }
     ++presents_;
     int changed = 0;
     for (int r = 0; r < ScreenRows; ++r)
@@ -70,14 +112,20 @@ void HeadlessBackend::present(const Screen& screen, int, int, int cursorShape) {
     presentedOnce_ = true;
     lastCellsSent_ = changed;
     cursorShape_ = cursorShape;
+    return true;
 }
 
 InputEvent HeadlessBackend::pollInput() {
-    if (!headReady()) return InputEvent{};
+    while (headReady() && script_.front().kind == Entry::Suspend) {
+        int stopped = script_.front().stoppedMs;
+        nowMs_ += stopped;
+        suspendedMs_ += stopped;
+        popHead();
+    }
+    // A new size waits for the next present.
+    if (!headReady() || script_.front().kind != Entry::Input) return InputEvent{};
     InputEvent e = script_.front().event;
-    script_.pop_front();
-    headSinceMs_ = nowMs_;
-    idleSinceInputMs_ = 0;
+    popHead();
     return e;
 }
 

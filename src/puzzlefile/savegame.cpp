@@ -16,6 +16,7 @@
 #include "input/tones.h"
 #include "input/wait.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "puzzlefile/bytes.h"
 #include "puzzlefile/reader.h"
 #include "screens/frame.h"
@@ -168,8 +169,10 @@ bool validSave(const std::vector<uint8_t>& bytes) {
 int askSaveSuffix(const char* name) {
     openPrompt("Enter Character for Suffix");
     moveCursor(5, 4);
-    printData("%s", name);
-    moveCursor(4 + static_cast<int>(std::strlen(name)), 4);
+    char shown[16];
+    cp437FromUtf8(name, shown, sizeof shown);
+    printData("%s", shown);
+    moveCursor(4 + static_cast<int>(std::strlen(shown)), 4);
     int key = waitKeyOrClick();
     restoreScreen();
     return key == Enter ? 'd' : key;
