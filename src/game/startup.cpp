@@ -39,8 +39,8 @@ const char* const UsageText =
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
-    "Environment: TAVRINEL_SOUND (auto, speaker, pcm, bell, off), NO_COLOR,\n"
-    "ESCDELAY, TERM.\n";
+    "Environment: TAVRINEL_SOUND (auto, speaker, pcm, bell, off), TAVRINEL_COLORS\n"
+    "(pc, terminal), NO_COLOR, ESCDELAY, TERM.\n";
 
 #ifndef TAVRINEL_PUZZLE_DIR
 #define TAVRINEL_PUZZLE_DIR "/usr/share/tavrinel/puzzles"
