@@ -321,7 +321,7 @@ TEST_F(Terminals, TheMoneyWheelStaysWholeThroughResizes) {
     // And it still takes keys: Solve.
     type("s");
     EXPECT_TRUE(waitForCells({{74, 2, "SOLVE"}}));
-    EXPECT_FALSE(term().screenContains("Consonants worth"));
+    EXPECT_TRUE(waitForTextGone("Consonants worth"));
 }
 
 TEST_F(Terminals, BlackAndWhiteLeavesNoPatchWhereABoxWas) {
