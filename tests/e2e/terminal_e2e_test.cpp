@@ -305,10 +305,14 @@ TEST_F(Terminals, TheMoneyWheelStaysWholeThroughResizes) {
     const std::string edges = frame(0, 0);
     ASSERT_NE(edges.find("\u2550\u2550"), std::string::npos) << term().dump();
 
-    for (auto [columns, rows, left, top] : {std::tuple{70, 20, 0, 0}, {80, 25, 0, 0}, {120, 40, 20, 7}, {80, 25, 0, 0}}) {
-        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
-        term().resize(columns, rows);
-        if (columns < 80) {
+    struct Size {
+        int columns, rows, left, top;  // the terminal's size and where the screen stands in it
+    };
+    for (const Size size : {Size{70, 20, 0, 0}, Size{80, 25, 0, 0}, Size{120, 40, 20, 7}, Size{80, 25, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+        const int left = size.left, top = size.top;
+        term().resize(size.columns, size.rows);
+        if (size.columns < 80) {
             ASSERT_TRUE(waitForText(Notice));
             continue;
         }
