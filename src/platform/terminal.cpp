@@ -127,6 +127,10 @@ void ringTerminalBell() {
     if (cursesActive) beep();
 }
 
+// Unchanged cells between two changed ones of a row, at most this many,
+// which curses may rather write through than move the cursor past.
+constexpr int BridgedGap = 6;
+
 int64_t clockMs(clockid_t clock) {
     struct timespec now;
     clock_gettime(clock, &now);
@@ -205,7 +209,7 @@ private:
     bool changedAction_[NSIG] = {};
     sigset_t waitBlocked_ {};  // the flag-setting signals, let in only during a wait
 
-    Screen last_;             // the frame the terminal shows
+    Screen last_;             // the cells last put in curses' copy of the terminal
     bool lastValid_ = false;  // false: the next present sends every cell
     int lastCursorColumn_ = 0;
     int lastCursorRow_ = 0;
@@ -556,6 +560,7 @@ void TerminalBackend::showSizeNotice(bool resized) {
 }
 
 void TerminalBackend::putCell(int row, int column, const Cell& cell) {
+    last_.cells[row][column] = cell;
     CellLook look = glyphLook(cell.ch, cell.attr, videoMode_, scheme_, hasDim_);
     // Without colour every cell keeps the terminal's own colours (pair 0).
     bool coloured = videoMode_ == 3 && scheme_ != ColourScheme::None;
@@ -599,19 +604,29 @@ bool TerminalBackend::present(const Screen& screen, int cursorColumn, int cursor
     bool anyCell = full;
     for (int row = 0; row < ScreenRows; ++row) {
         const Cell* now = screen.cells[row];
-        const Cell* before = last_.cells[row];
-        auto changed = [&](int column) {
-            return !looksAlike(now[column].ch, now[column].attr, before[column].ch,
-                               before[column].attr, videoMode_, scheme_, hasDim_);
-        };
+        Cell* shown = last_.cells[row];
+        bool changed[ScreenColumns];
         bool rowChanged = full;
-        for (int column = 0; column < ScreenColumns && !rowChanged; ++column)
-            rowChanged = changed(column);
+        for (int column = 0; column < ScreenColumns; ++column) {
+            changed[column] = !looksAlike(now[column].ch, now[column].attr, shown[column].ch,
+                                          shown[column].attr, videoMode_, scheme_, hasDim_);
+            rowChanged = rowChanged || changed[column];
+        }
         if (!rowChanged) continue;
         anyCell = true;
         bool wholeRow = full || !direct_;
-        for (int column = 0; column < ScreenColumns; ++column)
-            if (wholeRow || changed(column)) putCell(row, column, now[column]);
+        int lastChanged = -1;
+        for (int column = 0; column < ScreenColumns; ++column) {
+            if (!wholeRow && !changed[column]) continue;
+            // A blank left unsent keeps its old text colour in curses' copy;
+            // curses, writing through it between two changes, would switch
+            // colours twice for it. Sent too, it costs one byte instead.
+            if (lastChanged >= 0 && column - lastChanged <= BridgedGap)
+                for (int gap = lastChanged + 1; gap < column; ++gap)
+                    if (!(now[gap] == shown[gap])) putCell(row, gap, now[gap]);
+            putCell(row, column, now[column]);
+            lastChanged = column;
+        }
         // Without direct output the row goes out whole, not just its changes.
         if (!direct_ && !full) wredrawln(stdscr, row + originRow_, 1);
     }
@@ -633,7 +648,6 @@ bool TerminalBackend::present(const Screen& screen, int cursorColumn, int cursor
     if (visibility != 0) wmove(stdscr, cursorRow - 1 + originRow_, cursorColumn - 1 + originColumn_);
     wnoutrefresh(stdscr);
     doupdate();
-    last_ = screen;
     lastValid_ = true;
     lastCursorColumn_ = cursorColumn;
     lastCursorRow_ = cursorRow;
