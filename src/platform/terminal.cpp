@@ -168,7 +168,7 @@ public:
     [[noreturn]] void endProgram(int status) override;
 
 private:
-    const char* chooseDescription(const char* term);
+    const char* chooseDescription(const char* term, int colours);
     void setUpColours();
     void prepareModes(const char* term);
     void enterTerminalModes();
@@ -224,10 +224,10 @@ private:
 // The description to open the screen with: TERM's own, or its 256-colour
 // one where that is installed and the environment shows the terminal takes
 // 256 colours (stock xterm says TERM=xterm, 8 colours, and takes 256) or the
-// PC palette was asked for. Empty TERM and the like are refused before.
-const char* TerminalBackend::chooseDescription(const char* term) {
+// PC palette was asked for. `colours` are those of TERM's own description.
+const char* TerminalBackend::chooseDescription(const char* term, int termColours) {
     TerminalColours colours;
-    colours.colours = probeTerminal(term).colours;
+    colours.colours = termColours;
     colours.provenWide =
         environmentSet("XTERM_VERSION") || environmentSet("COLORTERM") || environmentSet("VTE_VERSION");
     char wide[96];
@@ -256,7 +256,8 @@ bool TerminalBackend::open(std::string& reason) {
         reason = "TERM is not set: the terminal type is unknown";
         return false;
     }
-    switch (probeTerminal(term).fitness) {
+    const TerminalProbe probe = probeTerminal(term);
+    switch (probe.fitness) {
     case TerminalFitness::Unknown:
         reason = std::string("TERM=") + term + ": unknown terminal type";
         return false;
@@ -270,7 +271,7 @@ bool TerminalBackend::open(std::string& reason) {
         return false;
     }
     colourRequest_ = parseColourRequest(std::getenv("TAVRINEL_COLORS"));
-    screen_ = newterm(chooseDescription(term), stdout, stdin);
+    screen_ = newterm(chooseDescription(term, probe.colours), stdout, stdin);
     if (screen_ == nullptr) {
         reason = std::string("TERM=") + term + ": unknown terminal type";
         return false;
