@@ -9,6 +9,7 @@
 #include "game/loop.h"
 #include "game/state.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/datafolders.h"
 #include "platform/dirsearch.h"
 #include "platform/regularfile.h"
@@ -48,8 +49,8 @@ const char* const UsageText =
     "separated by ':') replaces them. Saved games stay beside a puzzle file of the\n"
     "current directory, else go to ~/.local/share/tavrinel/saves (XDG_DATA_HOME\n"
     "stands for ~/.local/share).\n"
-    "Environment also: TAVRINEL_SOUND (auto, speaker, pcm, bell, off), NO_COLOR,\n"
-    "ESCDELAY, TERM. See tavrinel(6).\n";
+    "Environment also: TAVRINEL_SOUND (auto, speaker, pcm, bell, off),\n"
+    "TAVRINEL_COLORS (pc, terminal), NO_COLOR, ESCDELAY, TERM. See tavrinel(6).\n";
 
 namespace {
 
@@ -143,7 +144,8 @@ void applyOptionTable(int argc, const char* const* argv) {
             if (std::strcmp(a, count) == 0) s.playerCount = static_cast<int16_t>(n);
             char named[4] = {'-', 'p', static_cast<char>('0' + n), '\0'};
             if (std::strncmp(a, named, 3) == 0) {
-                copyName(game.playerName[n - 1], a + 3, PlayerNameBytes - 1);
+                // Stored in code page 437, as a typed name is, and cut to 20 of its characters.
+                cp437FromUtf8(a + 3, game.playerName[n - 1], PlayerNameBytes);
                 if (s.playerCount < n) s.playerCount = static_cast<int16_t>(n);
             }
         }

@@ -47,8 +47,10 @@ public:
     // Shows `screen` on the output. Sends only the cells that differ from the
     // last frame this backend presented; presenting an unchanged screen sends
     // nothing. The cursor is shown at (cursorColumn, cursorRow), 1-based screen
-    // cells, unless cursorShape is 0 (hidden).
-    virtual void present(const Screen& screen, int cursorColumn, int cursorRow,
+    // cells, unless cursorShape is 0 (hidden). Returns false, and shows a
+    // notice instead, when the output is too small for the screen; the next
+    // present after it has grown shows the whole screen again.
+    virtual bool present(const Screen& screen, int cursorColumn, int cursorRow,
                          int cursorShape) = 0;
 
     // Returns the next input that has already arrived, without blocking.
@@ -66,7 +68,12 @@ public:
     // Calendar clock in milliseconds since the epoch, for the elapsed seconds.
     virtual int64_t calendarMs() = 0;
 
+    // Milliseconds in all that the program has spent suspended (Ctrl+Z until
+    // it was continued), measured on the monotonic clock; 0 when it never was.
+    virtual int64_t suspendedMs() = 0;
+
     // Sleeps for ms milliseconds on the monotonic clock (input is not read).
+    // Returns early when the size of the output changed meanwhile.
     virtual void sleepMs(int ms) = 0;
 
     // Starts a tone of frequencyHz; the caller stops it with toneOff. Never

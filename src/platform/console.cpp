@@ -31,6 +31,9 @@ struct ConsoleState {
     uint64_t randomState = 0;
     bool pendingExtended = false;  // readKeyEcho: the next code is a scan code
     bool clippedFull = false;      // a clipped print filled the window's last column
+    int64_t hiddenMs = 0;          // time spent behind the backend's too-small notice
+    int toneHz = 0;                // the tone sounding now, 0 for none
+    ToneKind toneKind = ToneKind::Signal;
 };
 
 ConsoleState console;
@@ -147,6 +150,25 @@ int vprint(Output mode, const char* format, va_list args) {
 
 bool validCell(int column, int row) {
     return column >= 1 && column <= ScreenColumns && row >= 1 && row <= ScreenRows;
+}
+
+// The game's clocks count only the time the screen could be seen: the time
+// behind the too-small notice and the time suspended are left out.
+int64_t unseenMs() { return console.hiddenMs + console.backend->suspendedMs(); }
+int64_t visibleMonotonicMs() { return console.backend->monotonicMs() - unseenMs(); }
+int64_t visibleCalendarMs() { return console.backend->calendarMs() - unseenMs(); }
+
+// The output is too small for the screen: the game holds still until it has
+// grown. What is typed or clicked meanwhile is dropped, since the player
+// cannot see what it would act on; the time passes unseen.
+void holdBehindNotice() {
+    int64_t from = console.backend->monotonicMs();
+    if (console.toneHz > 0) console.backend->toneOff();  // no tone sounds on behind the notice
+    console.backend->waitInput(-1);
+    while (console.backend->pollInput().kind != InputEvent::None) {
+    }
+    console.hiddenMs += console.backend->monotonicMs() - from;
+    if (console.toneHz > 0) console.backend->toneOn(console.toneHz, console.toneKind);
 }
 
 }  // namespace
@@ -287,7 +309,8 @@ void presentScreen() {
     const TextInfo& w = console.info;
     int column = w.winLeft + w.cursorX - 1;
     int row = w.winTop + w.cursorY - 1;
-    console.backend->present(console.screen, column, row, console.cursorShape);
+    while (!console.backend->present(console.screen, column, row, console.cursorShape))
+        holdBehindNotice();
 }
 
 void waitForInput(int timeoutMs, bool presses) {
@@ -337,7 +360,7 @@ int keyWaiting() {
 }
 
 int msUntilNextSecond() {
-    int64_t ms = console.backend->calendarMs();
+    int64_t ms = visibleCalendarMs();
     int64_t rest = 1000 - ms % 1000;
     return static_cast<int>(rest);
 }
@@ -374,18 +397,31 @@ int mousePointerLevel() { return console.pointerLevel; }
 
 void speakerOn(int frequencyHz, ToneKind kind) {
     if (frequencyHz <= 18) return;
+    console.toneHz = frequencyHz;
+    console.toneKind = kind;
     console.backend->toneOn(frequencyHz, kind);
 }
 
-void speakerOff() { console.backend->toneOff(); }
+void speakerOff() {
+    console.toneHz = 0;
+    console.backend->toneOff();
+}
 
 void delayMs(int ms) {
     if (ms <= 0) return;
-    presentScreen();
-    console.backend->sleepMs(ms);
+    // A pause counts visible time too: a resize that hides the screen
+    // holds it, and it goes on when the screen is back.
+    const int64_t end = visibleMonotonicMs() + ms;
+    for (;;) {
+        presentScreen();
+        int64_t left = end - visibleMonotonicMs();
+        if (left <= 0) return;
+        console.backend->sleepMs(static_cast<int>(left));
+        if (visibleMonotonicMs() >= end) return;
+    }
 }
 
-int64_t currentTime() { return console.backend->calendarMs() / 1000; }
+int64_t currentTime() { return visibleCalendarMs() / 1000; }
 
 double secondsBetween(int64_t later, int64_t earlier) {
     return static_cast<double>(later - earlier);

@@ -113,7 +113,10 @@ void setCursorShape(int shape);
 const Screen& consoleScreen();
 
 // Sends the screen to the backend now (the readers and delays do this
-// themselves; this is for the end of the program and for tests).
+// themselves; this is for the end of the program and for tests). While the
+// output is too small for the screen, blocks until it has grown again,
+// dropping keys and clicks meanwhile: the game holds still behind the
+// backend's notice, and its clocks leave that time out.
 void presentScreen();
 
 // --- Keyboard ----------------------------------------------------------
@@ -135,7 +138,8 @@ int keyWaiting();
 // click it leaves for a later reader does not end its every wait.
 void waitForInput(int timeoutMs, bool presses = true);
 
-// Milliseconds until the calendar clock's next whole second.
+// Milliseconds until the calendar clock's next whole second (the clock of
+// currentTime).
 int msUntilNextSecond();
 
 // --- Mouse -------------------------------------------------------------
@@ -163,10 +167,14 @@ int mousePointerLevel();
 // Frequencies of 18 Hz or less are ignored.
 void speakerOn(int frequencyHz, ToneKind kind = ToneKind::Signal);
 void speakerOff();
-// Pauses on the monotonic clock; presents the screen first.
+// Pauses on the monotonic clock; presents the screen first. Only time in
+// which the screen could be seen counts (see presentScreen).
 void delayMs(int ms);
 
-// Calendar time in whole seconds.
+// Calendar time in whole seconds, less the time in which the screen could
+// not be seen (behind the too-small notice, or while suspended): the
+// elapsed seconds and the guess time limits count only what the players
+// could see.
 int64_t currentTime();
 double secondsBetween(int64_t later, int64_t earlier);
 

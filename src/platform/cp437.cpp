@@ -41,3 +41,61 @@ int unicodeToCp437(char32_t character) {
         if (cp437ToUnicode[byte] == character) return byte;
     return -1;
 }
+
+namespace {
+
+// The character of the UTF-8 sequence at text[0..], or -1 when the bytes
+// there are no whole, shortest sequence of a character; `length` is set to
+// the bytes it takes.
+long decodeUtf8(const unsigned char* text, int& length) {
+    unsigned char lead = text[0];
+    long character;
+    if (lead < 0x80) {
+        length = 1;
+        return lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        character = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        character = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        character = lead & 0x07;
+    } else {
+        return -1;
+    }
+    for (int k = 1; k < length; ++k) {
+        if ((text[k] & 0xC0) != 0x80) return -1;  // also the terminating zero
+        character = (character << 6) | (text[k] & 0x3F);
+    }
+    if ((length == 3 && character < 0x800) || (length == 4 && character < 0x10000) ||
+        (character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF)
+        return -1;
+    return character;
+}
+
+bool validUtf8(const unsigned char* text) {
+    for (int length = 0; *text; text += length)
+        if (decodeUtf8(text, length) < 0) return false;
+    return true;
+}
+
+}  // namespace
+
+void cp437FromUtf8(const char* text, char* out, int outSize) {
+    if (outSize <= 0) return;
+    const auto* in = reinterpret_cast<const unsigned char*>(text);
+    const bool utf8 = validUtf8(in);
+    int written = 0;
+    for (int length = 1; *in && written < outSize - 1; in += length) {
+        length = 1;
+        int byte = *in;
+        if (utf8 && byte >= 0x80) {
+            byte = unicodeToCp437(static_cast<char32_t>(decodeUtf8(in, length)));
+            if (byte < 0) byte = '?';
+        }
+        out[written++] = static_cast<char>(byte);
+    }
+    out[written] = '\0';
+}

@@ -11,12 +11,44 @@ HeadlessBackend::HeadlessBackend() {
         for (auto& cell : row) cell = Cell{' ', 0x07};
 }
 
-HeadlessBackend& HeadlessBackend::enqueue(const InputEvent& event, int idleMs) {
+HeadlessBackend& HeadlessBackend::enqueue(const Entry& entry) {
     if (script_.empty()) headSinceMs_ = nowMs_;
-    script_.push_back({event, idleMs + pendingIdleMs_, std::move(pendingAction_)});
+    script_.push_back(entry);
+    script_.back().idleMs += pendingIdleMs_;
+    script_.back().before = std::move(pendingAction_);
     pendingIdleMs_ = 0;
     pendingAction_ = nullptr;
     return *this;
+}
+
+HeadlessBackend& HeadlessBackend::enqueue(const InputEvent& event, int idleMs) {
+    Entry entry;
+    entry.event = event;
+    entry.idleMs = idleMs;
+    return enqueue(entry);
+}
+
+HeadlessBackend& HeadlessBackend::resize(int columns, int rows, int idleMs) {
+    Entry entry;
+    entry.kind = Entry::Resize;
+    entry.columns = columns;
+    entry.rows = rows;
+    entry.idleMs = idleMs;
+    return enqueue(entry);
+}
+
+HeadlessBackend& HeadlessBackend::suspend(int stoppedMs, int idleMs) {
+    Entry entry;
+    entry.kind = Entry::Suspend;
+    entry.stoppedMs = stoppedMs;
+    entry.idleMs = idleMs;
+    return enqueue(entry);
+}
+
+void HeadlessBackend::popHead() {
+    script_.pop_front();
+    headSinceMs_ = nowMs_;
+    idleSinceInputMs_ = 0;
 }
 
 HeadlessBackend& HeadlessBackend::key(int code, int idleMs) {
@@ -66,7 +98,18 @@ bool HeadlessBackend::headReady() const {
     return !script_.empty() && nowMs_ >= headSinceMs_ + script_.front().idleMs;
 }
 
-void HeadlessBackend::present(const Screen& screen, int, int, int cursorShape) {
+bool HeadlessBackend::present(const Screen& screen, int, int, int cursorShape) {
+    // A new size is found when the screen is next shown, as a terminal's is.
+    while (headReady() && script_.front().kind == Entry::Resize) {
+        columns_ = script_.front().columns;
+        rows_ = script_.front().rows;
+        popHead();
+        presentedOnce_ = false;  // the whole screen is shown again
+    }
+    if (columns_ < ScreenColumns || rows_ < ScreenRows) {
+        ++notices_;
+        return false;
+    }
     ++presents_;
     int changed = 0;
     for (int r = 0; r < ScreenRows; ++r)
@@ -76,16 +119,22 @@ void HeadlessBackend::present(const Screen& screen, int, int, int cursorShape) {
     presentedOnce_ = true;
     lastCellsSent_ = changed;
     cursorShape_ = cursorShape;
+    return true;
 }
 
 InputEvent HeadlessBackend::pollInput() {
-    if (!headReady()) return InputEvent{};
-    Entry entry = std::move(script_.front());
-    script_.pop_front();
-    if (entry.before) entry.before();
-    InputEvent e = entry.event;
-    headSinceMs_ = nowMs_;
-    idleSinceInputMs_ = 0;
+    while (headReady() && script_.front().kind == Entry::Suspend) {
+        int stopped = script_.front().stoppedMs;
+        nowMs_ += stopped;
+        suspendedMs_ += stopped;
+        popHead();
+    }
+    // A new size waits for the next present.
+    if (!headReady() || script_.front().kind != Entry::Input) return InputEvent{};
+    std::function<void()> before = std::move(script_.front().before);
+    InputEvent e = script_.front().event;
+    popHead();
+    if (before) before();
     return e;
 }
 

@@ -48,6 +48,13 @@ public:
     // Runs `action` when the game takes the next entry, just before it gets
     // it: something that happens while the game waits (a file renamed away).
     HeadlessBackend& beforeNext(std::function<void()> action);
+    // The output takes this size (it starts at 80x25). The next present
+    // finds it; while it is smaller than the screen, presents show the
+    // notice and return false.
+    HeadlessBackend& resize(int columns, int rows, int idleMs = 0);
+    // The program is suspended for stoppedMs (Ctrl+Z, then fg): the clocks
+    // move on by that much, and suspendedMs grows by it.
+    HeadlessBackend& suspend(int stoppedMs, int idleMs = 0);
     bool scriptEmpty() const { return script_.empty(); }
 
     void setMouse(bool present) { mouse_ = present; }
@@ -60,9 +67,13 @@ public:
     const std::vector<ToneRecord>& tones() const { return tones_; }
     void clearTones() { tones_.clear(); }
     int bells() const { return bells_; }
-    // Number of presents, and the cells sent by the last one (0 when the
-    // screen had not changed since the one before).
+    // Number of presents that showed the screen, and the cells sent by the
+    // last one (0 when the screen had not changed since the one before).
     int presents() const { return presents_; }
+    // Number of presents that found the output too small.
+    int noticesShown() const { return notices_; }
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
     int lastCellsSent() const { return lastCellsSent_; }
     // Number of times the game blocked waiting for input.
     int waits() const { return waits_; }
@@ -88,11 +99,12 @@ public:
     void close() override { open_ = false; }
     void printStdout(const char* text) override { stdout_ += text; }
     void printStderr(const char* text) override { stderr_ += text; }
-    void present(const Screen& screen, int cursorColumn, int cursorRow, int cursorShape) override;
+    bool present(const Screen& screen, int cursorColumn, int cursorRow, int cursorShape) override;
     InputEvent pollInput() override;
     void waitInput(int timeoutMs) override;
     int64_t monotonicMs() override { return nowMs_; }
     int64_t calendarMs() override { return calendarBase_ + nowMs_; }
+    int64_t suspendedMs() override { return suspendedMs_; }
     void sleepMs(int ms) override;
     void toneOn(int frequencyHz, ToneKind kind) override;
     void toneOff() override;
@@ -107,12 +119,18 @@ public:
 
 private:
     struct Entry {
-        InputEvent event;
-        int idleMs;
-        std::function<void()> before;
+        enum Kind : uint8_t { Input, Resize, Suspend } kind = Input;
+        InputEvent event;  // Input
+        int columns = 0;   // Resize
+        int rows = 0;
+        int stoppedMs = 0; // Suspend
+        int idleMs = 0;
+        std::function<void()> before;  // run as the game takes this entry
     };
     bool headReady() const;
+    HeadlessBackend& enqueue(const Entry& entry);
     HeadlessBackend& enqueue(const InputEvent& event, int idleMs);
+    void popHead();
 
     std::deque<Entry> script_;
     int pendingIdleMs_ = 0;
@@ -121,6 +139,10 @@ private:
     int64_t nowMs_ = 0;
     int64_t calendarBase_ = 1'700'000'000'000;
     int64_t idleSinceInputMs_ = 0;
+    int64_t suspendedMs_ = 0;
+    int columns_ = ScreenColumns;
+    int rows_ = ScreenRows;
+    int notices_ = 0;
 
     bool mouse_ = true;
     int initialMode_ = 3;

@@ -1,6 +1,9 @@
 #include "platform/sound.h"
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -43,15 +46,15 @@ std::unique_ptr<ToneOutput> openDevice(SoundPath path) {
 // remembered, and the one still sounding is handed to the device that opens.
 class ToneSwitch final : public ToneOutput {
 public:
-    ToneSwitch(void (*ringBell)(), SoundRequest request, bool overSsh) : ringBell_(ringBell) {
-        if (devicePathsToTry(request, overSsh).empty()) {
-            path_ = chooseSoundPath(request, overSsh, [](SoundPath) { return false; });
+    ToneSwitch(void (*ringBell)(), SoundRequest request, PlayerSeat seat) : ringBell_(ringBell) {
+        if (devicePathsToTry(request, seat).empty()) {
+            path_ = chooseSoundPath(request, seat, [](SoundPath) { return false; });
             chosen_ = true;
             return;
         }
-        probe_ = startQuietThread([this, request, overSsh] {
+        probe_ = startQuietThread([this, request, seat] {
             std::unique_ptr<ToneOutput> device;
-            const SoundPath path = chooseSoundPath(request, overSsh, [&device](SoundPath p) {
+            const SoundPath path = chooseSoundPath(request, seat, [&device](SoundPath p) {
                 device = openDevice(p);
                 return device != nullptr;
             });
@@ -103,11 +106,18 @@ private:
     std::thread probe_;  // opens the devices; joined before anything is destroyed
 };
 
+// Whether the game's own terminal is a Linux virtual console.
+bool onVirtualConsole() {
+    struct stat info;
+    return fstat(STDOUT_FILENO, &info) == 0 && S_ISCHR(info.st_mode) &&
+           isVirtualConsoleDevice(major(info.st_rdev), minor(info.st_rdev));
+}
+
 }  // namespace
 
 std::unique_ptr<ToneOutput> makeToneOutput(void (*ringBell)()) {
     const char* ssh = std::getenv("SSH_CONNECTION");
     const bool overSsh = ssh != nullptr && ssh[0] != '\0';
     return std::make_unique<ToneSwitch>(ringBell, parseSoundRequest(std::getenv("TAVRINEL_SOUND")),
-                                        overSsh);
+                                        playerSeat(overSsh, onVirtualConsole()));
 }

@@ -11,8 +11,8 @@
 
 // The PC speaker's input device (tone events; needs write access to it).
 std::unique_ptr<ToneOutput> openSpeakerDevice();
-// The tone ioctl of a Linux virtual console: the controlling terminal when it
-// is one, else /dev/tty0.
+// The tone ioctl of a Linux virtual console: the controlling terminal, when
+// it is one. No other console is tried: its speaker is not the player's.
 std::unique_ptr<ToneOutput> openConsoleTone();
 // A square wave on the sound card's default device; nullptr when the program
 // was built without ALSA.

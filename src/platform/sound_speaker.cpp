@@ -129,14 +129,12 @@ std::unique_ptr<ToneOutput> openSpeakerDevice() {
 }
 
 std::unique_ptr<ToneOutput> openConsoleTone() {
-    // The ioctl needs the console to be our own terminal, or the right to
-    // configure terminals; a silent "stop" shows whether we may use it.
-    for (const char* path : {"/dev/tty", "/dev/tty0"}) {
-        const int fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) continue;
-        if (ioctl(fd, KIOCSOUND, 0UL) == 0) return std::make_unique<ConsoleTone>(fd);
-        close(fd);
-    }
+    // The ioctl works on a virtual console that is our own terminal; a
+    // silent "stop" shows whether it is one.
+    const int fd = open("/dev/tty", O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    if (ioctl(fd, KIOCSOUND, 0UL) == 0) return std::make_unique<ConsoleTone>(fd);
+    close(fd);
     return nullptr;
 }
 

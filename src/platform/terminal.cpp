@@ -1,7 +1,9 @@
 // The ncurses backend: shows the console's 80x25 screen on the terminal,
-// reads the keyboard and the mouse as raw bytes for the key decoder, sounds
-// tones through the sound module and gives the terminal back as it was found,
-// on every way out (orderly end, termination signal, hang-up or crash).
+// centred on a larger one, in the PC palette where the terminal has 256
+// colours; reads the keyboard and the mouse as raw bytes for the key decoder;
+// sounds tones through the sound module; and gives the terminal back as it
+// was found on every way out (orderly end, a signal, hang-up or crash) and
+// while the program is suspended.
 
 #include "platform/terminal.h"
 
@@ -13,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -24,24 +27,35 @@
 
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
+#include "platform/palette.h"
 #include "platform/sound.h"
+#include "platform/terminal_modes.h"
 #include "platform/terminal_probe.h"
 #include "platform/terminal_render.h"
 
 namespace {
 
 // --- Signals -------------------------------------------------------------
-// Termination signals only set a flag; the waits notice it and end the
-// program in order. Crash signals cannot do that safely: their handler writes
-// a reset string prepared at open and puts the saved terminal modes back,
-// both async-signal-safe, then lets the signal take its default course.
+// Every signal whose default action would end the program is caught, so
+// that the terminal is always given back first:
+// - the ones sent from outside only set a flag; the waits notice it and end
+//   the program in order (status 128 + the signal);
+// - crash signals cannot do that safely: their handler writes a reset string
+//   prepared at open and puts the saved terminal modes back, both
+//   async-signal-safe, then lets the signal take its default course;
+// - a write past the file size limit or into a closed pipe is better failed
+//   with an error its caller handles (a save then fails like any other) than
+//   ended with the program: those two signals are ignored.
+// Ctrl+Z (SIGTSTP) sets a flag too: the waits give the terminal back, stop,
+// and set every mode again when the program is continued.
 
 volatile sig_atomic_t terminationSignal = 0;
+volatile sig_atomic_t suspendRequested = 0;
 
-constexpr int TerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
-constexpr int TerminationCount = sizeof(TerminationSignals) / sizeof(int);
-constexpr int CrashCount = sizeof(CrashSignals) / sizeof(int);
+constexpr int OrderlySignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU};
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP};
+constexpr int IgnoredSignals[] = {SIGXFSZ, SIGPIPE};
 
 char crashReset[512];
 size_t crashResetLength = 0;
@@ -49,6 +63,8 @@ struct termios crashTermios;
 volatile sig_atomic_t crashTermiosSaved = 0;
 
 extern "C" void onTerminationSignal(int signalNumber) { terminationSignal = signalNumber; }
+
+extern "C" void onSuspendSignal(int) { suspendRequested = 1; }
 
 extern "C" void onCrashSignal(int signalNumber) {
     silenceSpeakerFromSignal();
@@ -65,52 +81,44 @@ extern "C" void onCrashSignal(int signalNumber) {
     raise(signalNumber);
 }
 
-// Appends a terminfo string to the crash reset, without its padding
-// ("$<5>"), which only the curses output routines understand.
-void appendReset(const char* text) {
-    if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return;
-    for (const char* p = text; *p; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            const char* end = std::strchr(p, '>');
-            if (end) {
-                p = end;
-                continue;
-            }
+// The signals of the orderly way out: the fixed ones and the real-time ones.
+template <typename F>
+void forEachOrderlySignal(F each) {
+    for (int signalNumber : OrderlySignals) each(signalNumber);
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) each(signalNumber);
+}
+
+// A terminfo string, or nullptr where the description has none.
+const char* terminfoString(const char* name) {
+    const char* text = tigetstr(name);
+    return text == reinterpret_cast<const char*>(-1) ? nullptr : text;
+}
+
+// Writes all of `bytes` to the terminal at once, past the buffers of curses
+// and stdio (curses has flushed its own by then).
+void writeToTerminal(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+            poll(&out, 1, 100);
+        } else {
+            return;  // the terminal is gone
         }
-        if (crashResetLength < sizeof crashReset) crashReset[crashResetLength++] = *p;
     }
 }
 
-void prepareCrashReset() {
-    crashResetLength = 0;
-    appendReset(tigetstr("sgr0"));
-    appendReset(tigetstr("cnorm"));
-    appendReset(tigetstr("rmkx"));
-    // Every mouse mode curses may have chosen for this terminal.
-    appendReset("\033[?1000l\033[?1002l\033[?1003l\033[?1006l");
-    appendReset(tigetstr("rmcup"));
+bool environmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
 }
 
-// Curses switches an xterm-style mouse on and off with one sequence that
-// names several modes ("1006;1000"); some terminals act on the first mode
-// only. Naming each mode in a sequence of its own works everywhere.
-void enableMouseModesOneByOne(bool on) {
-    const char* reports = tigetstr("kmous");
-    if (reports == nullptr || reports == reinterpret_cast<const char*>(-1) ||
-        std::strncmp(reports, "\033[", 2) != 0)
-        return;  // not reported through escape sequences (a console mouse daemon)
-    const char* modes = tigetstr("XM");
-    bool sgr = std::strcmp(reports, "\033[<") == 0 ||
-               (modes != nullptr && modes != reinterpret_cast<const char*>(-1) &&
-                std::strstr(modes, "1006") != nullptr);
-    if (on) {
-        putp("\033[?1000h");
-        if (sgr) putp("\033[?1006h");
-    } else {
-        if (sgr) putp("\033[?1006l");
-        putp("\033[?1000l");
-    }
-}
+bool noColorRequested() { return environmentSet("NO_COLOR"); }
 
 // True while curses owns the terminal; the bell may be rung only then.
 bool cursesActive = false;
@@ -119,15 +127,14 @@ void ringTerminalBell() {
     if (cursesActive) beep();
 }
 
+// Unchanged cells between two changed ones of a row, at most this many,
+// which curses may rather write through than move the cursor past.
+constexpr int BridgedGap = 6;
+
 int64_t clockMs(clockid_t clock) {
     struct timespec now;
     clock_gettime(clock, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-bool noColorRequested() {
-    const char* value = std::getenv("NO_COLOR");
-    return value != nullptr && value[0] != '\0';
 }
 
 class TerminalBackend final : public Backend {
@@ -138,16 +145,20 @@ public:
     void close() override;
     void printStdout(const char* text) override { printTo(stdout, text); }
     void printStderr(const char* text) override { printTo(stderr, text); }
-    void present(const Screen& screen, int cursorColumn, int cursorRow, int cursorShape) override;
+    bool present(const Screen& screen, int cursorColumn, int cursorRow, int cursorShape) override;
     InputEvent pollInput() override;
     void waitInput(int timeoutMs) override;
     int64_t monotonicMs() override { return clockMs(CLOCK_MONOTONIC); }
     int64_t calendarMs() override { return clockMs(CLOCK_REALTIME); }
+    int64_t suspendedMs() override { return suspendedMs_; }
     void sleepMs(int ms) override;
     void toneOn(int frequencyHz, ToneKind kind) override {
+        soundingHz_ = frequencyHz;
+        soundingKind_ = kind;
         if (tone_) tone_->start(frequencyHz, kind);
     }
     void toneOff() override {
+        soundingHz_ = 0;
         if (tone_) tone_->stop();
     }
     void bell() override;
@@ -157,13 +168,19 @@ public:
     [[noreturn]] void endProgram(int status) override;
 
 private:
-    void printTo(FILE* stream, const char* text);
+    const char* chooseDescription(const char* term, int colours);
     void setUpColours();
+    void prepareModes(const char* term);
+    void enterTerminalModes();
+    void leaveTerminalModes();
+    void suspend();
+    void printTo(FILE* stream, const char* text);
     void installSignalHandlers();
     void restoreSignalHandlers();
-    void checkTermination();
+    void checkSignals();
     void readAvailable();
     void blockForInput(int timeoutMs);
+    bool sizeChanged() const;
     bool followTerminalSize();
     void showSizeNotice(bool resized);
     void putCell(int row, int column, const Cell& cell);
@@ -175,24 +192,53 @@ private:
     struct termios savedTermios_ {};
     bool utf8_ = true;
     bool mouse_ = false;
+    ColourRequest colourRequest_ = ColourRequest::Auto;
+    std::string wideName_;  // the 256-colour description, when one is opened
     ColourScheme scheme_ = ColourScheme::None;
+    bool hasDim_ = false;
     int pairOffset_ = 0;  // added to every pair number (1: pair 0 is the default)
     int videoMode_ = 3;
     bool direct_ = true;
+    ModeBytes modes_;
     KeyDecoder decoder_;
     std::unique_ptr<ToneOutput> tone_;
-    struct sigaction previousTermination_[TerminationCount] {};
-    struct sigaction previousCrash_[CrashCount] {};
+    int soundingHz_ = 0;  // the tone asked for now, 0 for none
+    ToneKind soundingKind_ = ToneKind::Signal;
+    int64_t suspendedMs_ = 0;
+    struct sigaction previousActions_[NSIG] {};
+    bool changedAction_[NSIG] = {};
+    sigset_t waitBlocked_ {};  // the flag-setting signals, let in only during a wait
 
-    Screen last_;             // the frame the terminal shows
+    Screen last_;             // the cells last put in curses' copy of the terminal
     bool lastValid_ = false;  // false: the next present sends every cell
     int lastCursorColumn_ = 0;
     int lastCursorRow_ = 0;
     int cursorVisibility_ = -1;  // as last given to curs_set
     int knownLines_ = 0;         // the size the picture was drawn for
     int knownColumns_ = 0;
+    int originRow_ = 0;          // where the screen's top-left cell stands (0-based)
+    int originColumn_ = 0;
     bool noticeShown_ = false;
 };
+
+// The description to open the screen with: TERM's own, or its 256-colour
+// one where that is installed and the environment shows the terminal takes
+// 256 colours (stock xterm says TERM=xterm, 8 colours, and takes 256) or the
+// PC palette was asked for. `colours` are those of TERM's own description.
+const char* TerminalBackend::chooseDescription(const char* term, int termColours) {
+    TerminalColours colours;
+    colours.colours = termColours;
+    colours.provenWide =
+        environmentSet("XTERM_VERSION") || environmentSet("COLORTERM") || environmentSet("VTE_VERSION");
+    char wide[96];
+    if (!noColorRequested() && colours.colours < 256 && wideVariantName(term, wide, sizeof wide)) {
+        TerminalProbe probe = probeTerminal(wide);
+        colours.wideVariantInstalled = probe.fitness == TerminalFitness::Usable && probe.colours >= 256;
+    }
+    if (!colours.wideVariantInstalled || !openWideVariant(colourRequest_, colours)) return term;
+    wideName_ = wide;
+    return wideName_.c_str();
+}
 
 bool TerminalBackend::open(std::string& reason) {
     if (open_) return true;
@@ -210,7 +256,8 @@ bool TerminalBackend::open(std::string& reason) {
         reason = "TERM is not set: the terminal type is unknown";
         return false;
     }
-    switch (probeTerminal(term)) {
+    const TerminalProbe probe = probeTerminal(term);
+    switch (probe.fitness) {
     case TerminalFitness::Unknown:
         reason = std::string("TERM=") + term + ": unknown terminal type";
         return false;
@@ -223,7 +270,8 @@ bool TerminalBackend::open(std::string& reason) {
         reason = "the terminal modes cannot be read";
         return false;
     }
-    screen_ = newterm(nullptr, stdout, stdin);
+    colourRequest_ = parseColourRequest(std::getenv("TAVRINEL_COLORS"));
+    screen_ = newterm(chooseDescription(term, probe.colours), stdout, stdin);
     if (screen_ == nullptr) {
         reason = std::string("TERM=") + term + ": unknown terminal type";
         return false;
@@ -255,13 +303,14 @@ bool TerminalBackend::open(std::string& reason) {
                                 nullptr);
     mouseinterval(0);
     mouse_ = granted != 0;
-    if (mouse_) enableMouseModesOneByOne(true);
     setUpColours();
     videoMode_ = initialVideoMode();
+    prepareModes(term);
 
     crashTermios = savedTermios_;
     crashTermiosSaved = 1;
-    prepareCrashReset();
+    crashResetLength = std::min(modes_.crash.size(), sizeof crashReset);
+    std::memcpy(crashReset, modes_.crash.data(), crashResetLength);
     installSignalHandlers();
 
     tone_ = makeToneOutput(&ringTerminalBell);
@@ -269,14 +318,18 @@ bool TerminalBackend::open(std::string& reason) {
     knownLines_ = LINES;
     knownColumns_ = COLS;
     open_ = true;
+    enterTerminalModes();
     return true;
 }
 
 void TerminalBackend::setUpColours() {
     scheme_ = ColourScheme::None;
+    hasDim_ = (termattrs() & A_DIM) != 0;
     if (noColorRequested() || !has_colors()) return;
     start_color();
-    if (COLORS >= 16 && COLOR_PAIRS >= pairsNeeded(ColourScheme::Sixteen)) {
+    if (usePcPalette(colourRequest_, COLORS) && COLOR_PAIRS >= pairsNeeded(ColourScheme::Pc)) {
+        scheme_ = ColourScheme::Pc;
+    } else if (COLORS >= 16 && COLOR_PAIRS >= pairsNeeded(ColourScheme::Sixteen)) {
         scheme_ = ColourScheme::Sixteen;
     } else if (COLORS >= 8 && COLOR_PAIRS >= pairsNeeded(ColourScheme::Eight)) {
         scheme_ = ColourScheme::Eight;
@@ -286,40 +339,110 @@ void TerminalBackend::setUpColours() {
     // Curses puts the terminal back to pair 0 after every update. Where
     // there is room, every cell gets a pair of its own from 1 on and pair 0
     // stays the terminal's default colours, so that this reset costs a few
-    // bytes instead of setting light grey on black anew each time.
+    // bytes instead of setting light grey on black anew each time. The
+    // terminal's palette itself is never changed: a crash would leave it so.
     pairOffset_ = COLOR_PAIRS > pairsNeeded(scheme_) ? 1 : 0;
     if (pairOffset_ == 1)
         use_default_colors();
     else
         assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     for (int pair = 1 - pairOffset_; pair < pairsNeeded(scheme_); ++pair) {
-        PairColours colours = pairColours(pair);
+        PairColours colours = pairColours(pair, scheme_);
         init_pair(static_cast<short>(pair + pairOffset_), static_cast<short>(colours.text),
                   static_cast<short>(colours.background));
     }
 }
 
+// The bytes of the modes the game sets beside curses, for this terminal.
+void TerminalBackend::prepareModes(const char* term) {
+    ModeStrings strings;
+    strings.keypadOn = terminfoString("smkx");
+    strings.keypadOff = terminfoString("rmkx");
+    strings.cursorNormal = terminfoString("cnorm");
+    strings.attributesOff = terminfoString("sgr0");
+    strings.altScreenOff = terminfoString("rmcup");
+    // Curses switches an xterm-style mouse on and off with one sequence that
+    // names several modes ("1006;1000"); some terminals act on the first
+    // mode only. Naming each mode in a sequence of its own works everywhere.
+    // A mouse not reported through escape sequences (a console mouse
+    // daemon) needs none of it.
+    const char* reports = terminfoString("kmous");
+    const char* mouseModes = terminfoString("XM");
+    strings.mouse = mouse_ && reports != nullptr && std::strncmp(reports, "\033[", 2) == 0;
+    strings.sgrMouse = strings.mouse && (std::strcmp(reports, "\033[<") == 0 ||
+                                         (mouseModes != nullptr && std::strstr(mouseModes, "1006")));
+    strings.altKeys = altKeyModeFor(term, environmentSet("XTERM_VERSION"));
+    modes_ = modeBytes(strings);
+}
+
+// The one place every mode the game uses is set: the game's line
+// discipline, the alternate screen and the cursor (curses: at start its
+// first update sends what newterm queued, after a suspend its next update
+// sets them again and repaints), then the keypad's application mode, the
+// mouse reports and Alt as Escape. At start and on continuing after Ctrl+Z.
+void TerminalBackend::enterTerminalModes() {
+    reset_prog_mode();
+    doupdate();
+    writeToTerminal(modes_.on);
+}
+
+// Takes back everything enterTerminalModes set, and the terminal's line
+// discipline as it was found. At the end and before a suspend.
+void TerminalBackend::leaveTerminalModes() {
+    endwin();
+    writeToTerminal(modes_.off);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios_);
+}
+
+// Ctrl+Z: the terminal is given back, the program stops as the signal's
+// default would have stopped it, and on continuing (fg) every mode is set
+// again and the screen repainted. The time stopped is not the game's.
+void TerminalBackend::suspend() {
+    const bool sounding = soundingHz_ > 0;
+    if (tone_ && sounding) tone_->stop();
+    leaveTerminalModes();
+    const int64_t from = monotonicMs();
+    struct sigaction stop, ours;
+    std::memset(&stop, 0, sizeof stop);
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    raise(SIGTSTP);  // returns once the program is continued
+    sigaction(SIGTSTP, &ours, nullptr);
+    suspendedMs_ += monotonicMs() - from;
+    enterTerminalModes();
+    if (tone_ && sounding) tone_->start(soundingHz_, soundingKind_);
+}
+
 void TerminalBackend::installSignalHandlers() {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = onTerminationSignal;
-    action.sa_flags = 0;  // no restart: a blocked wait must return at once
-    for (int i = 0; i < TerminationCount; ++i) {
-        sigaction(TerminationSignals[i], &action, &previousTermination_[i]);
+    sigemptyset(&waitBlocked_);
+    auto install = [this](int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        sigemptyset(&action.sa_mask);
+        action.sa_handler = handler;
+        action.sa_flags = flags;
+        if (sigaction(signalNumber, &action, &previousActions_[signalNumber]) != 0) return;
+        changedAction_[signalNumber] = true;
         // A signal ignored by whoever started us (nohup) stays ignored.
-        if (previousTermination_[i].sa_handler == SIG_IGN)
-            sigaction(TerminationSignals[i], &previousTermination_[i], nullptr);
-    }
-    action.sa_handler = onCrashSignal;
-    action.sa_flags = SA_RESETHAND;
-    for (int i = 0; i < CrashCount; ++i) sigaction(CrashSignals[i], &action, &previousCrash_[i]);
+        if (keepIgnored && previousActions_[signalNumber].sa_handler == SIG_IGN)
+            sigaction(signalNumber, &previousActions_[signalNumber], nullptr);
+        else if (handler != SIG_IGN && flags == 0)
+            sigaddset(&waitBlocked_, signalNumber);
+    };
+    // No restart for the flag-setting ones: a blocked wait must return at once.
+    forEachOrderlySignal([&](int signalNumber) { install(signalNumber, onTerminationSignal, 0, true); });
+    install(SIGTSTP, onSuspendSignal, 0, true);
+    for (int signalNumber : CrashSignals) install(signalNumber, onCrashSignal, SA_RESETHAND, false);
+    for (int signalNumber : IgnoredSignals) install(signalNumber, SIG_IGN, 0, false);
 }
 
 void TerminalBackend::restoreSignalHandlers() {
-    for (int i = 0; i < TerminationCount; ++i)
-        sigaction(TerminationSignals[i], &previousTermination_[i], nullptr);
-    for (int i = 0; i < CrashCount; ++i) sigaction(CrashSignals[i], &previousCrash_[i], nullptr);
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+        if (!changedAction_[signalNumber]) continue;
+        sigaction(signalNumber, &previousActions_[signalNumber], nullptr);
+        changedAction_[signalNumber] = false;
+    }
 }
 
 void TerminalBackend::close() {
@@ -329,12 +452,10 @@ void TerminalBackend::close() {
         tone_->stop();
         tone_.reset();
     }
-    if (mouse_) enableMouseModesOneByOne(false);
     mousemask(0, nullptr);
     setCursorVisibility(1);
-    endwin();
+    leaveTerminalModes();
     cursesActive = false;
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios_);
     restoreSignalHandlers();
     crashResetLength = 0;
     crashTermiosSaved = 0;
@@ -352,9 +473,14 @@ void TerminalBackend::endProgram(int status) {
     std::exit(status);
 }
 
-void TerminalBackend::checkTermination() {
+void TerminalBackend::checkSignals() {
+    if (!open_) return;
     int signalNumber = terminationSignal;
-    if (signalNumber != 0 && open_) endProgram(128 + signalNumber);
+    if (signalNumber != 0) endProgram(128 + signalNumber);
+    if (suspendRequested) {
+        suspendRequested = 0;
+        suspend();
+    }
 }
 
 int TerminalBackend::initialVideoMode() {
@@ -388,14 +514,21 @@ void TerminalBackend::setCursorVisibility(int visibility) {
     cursorVisibility_ = visibility;
 }
 
+// True when the terminal's size is no longer the one curses knows.
+bool TerminalBackend::sizeChanged() const {
+    struct winsize size;
+    return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+           (size.ws_row != LINES || size.ws_col != COLS);
+}
+
 // Resizes curses to the terminal when its size changed (curses' own window
 // size handler only records the signal; the poll it interrupts brings the
-// game back here). True when the picture has to be drawn anew.
+// game back here). True when the picture has to be drawn anew: the screen
+// then stands in the middle of the terminal.
 bool TerminalBackend::followTerminalSize() {
-    struct winsize size;
     bool changed = false;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
-        (size.ws_row != LINES || size.ws_col != COLS)) {
+    struct winsize size;
+    if (sizeChanged() && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
         resizeterm(size.ws_row, size.ws_col);
         changed = true;
     }
@@ -404,20 +537,22 @@ bool TerminalBackend::followTerminalSize() {
         knownColumns_ = COLS;
         clearok(curscr, TRUE);  // what the terminal shows after a resize is unknown
         lastValid_ = false;
-        return true;
+        changed = true;
     }
-    return false;
+    originRow_ = LINES > ScreenRows ? (LINES - ScreenRows) / 2 : 0;
+    originColumn_ = COLS > ScreenColumns ? (COLS - ScreenColumns) / 2 : 0;
+    return changed;
 }
 
 void TerminalBackend::showSizeNotice(bool resized) {
     if (noticeShown_ && !resized) return;
     werase(stdscr);
-    if (LINES > 0 && COLS > 0) {
-        char text[96];
-        std::snprintf(text, sizeof text, "Tavrinel needs a terminal of %dx%d; this one is %dx%d.",
-                      ScreenColumns, ScreenRows, COLS, LINES);
-        mvwaddnstr(stdscr, 0, 0, text, COLS);
-    }
+    char text[2][96];
+    std::snprintf(text[0], sizeof text[0], "Tavrinel needs a terminal of %dx%d; this one is %dx%d.",
+                  ScreenColumns, ScreenRows, COLS, LINES);
+    std::snprintf(text[1], sizeof text[1], "Make the window at least %dx%d to go on; Ctrl+C quits.",
+                  ScreenColumns, ScreenRows);
+    for (int line = 0; line < 2 && line < LINES; ++line) mvwaddnstr(stdscr, line, 0, text[line], COLS);
     setCursorVisibility(0);
     wnoutrefresh(stdscr);
     doupdate();
@@ -426,14 +561,19 @@ void TerminalBackend::showSizeNotice(bool resized) {
 }
 
 void TerminalBackend::putCell(int row, int column, const Cell& cell) {
-    CellLook look = cellLook(cell.attr, videoMode_, scheme_);
+    last_.cells[row][column] = cell;
+    CellLook look = glyphLook(cell.ch, cell.attr, videoMode_, scheme_, hasDim_);
     // Without colour every cell keeps the terminal's own colours (pair 0).
     bool coloured = videoMode_ == 3 && scheme_ != ColourScheme::None;
     short pair = static_cast<short>(coloured ? look.pair + pairOffset_ : 0);
     attr_t attributes = A_NORMAL;
     if (look.bold) attributes |= A_BOLD;
+    if (look.dim) attributes |= A_DIM;
+    if (look.underline) attributes |= A_UNDERLINE;
     if (look.reverse) attributes |= A_REVERSE;
     if (look.blink) attributes |= A_BLINK;
+    row += originRow_;
+    column += originColumn_;
     // The bottom-right cell reports ERR (the cursor cannot move past it)
     // although it is written: the results are not errors.
     if (utf8_) {
@@ -449,36 +589,47 @@ void TerminalBackend::putCell(int row, int column, const Cell& cell) {
     }
 }
 
-void TerminalBackend::present(const Screen& screen, int cursorColumn, int cursorRow,
+bool TerminalBackend::present(const Screen& screen, int cursorColumn, int cursorRow,
                               int cursorShape) {
-    if (!open_) return;
+    if (!open_) return true;
     bool resized = followTerminalSize();
     if (LINES < ScreenRows || COLS < ScreenColumns) {
         showSizeNotice(resized);
-        return;
+        return false;
     }
     bool full = !lastValid_;
-    if (full) werase(stdscr);  // a larger terminal shows blanks beside the screen
+    // A larger terminal shows blanks in its own colours around the screen.
+    if (full) werase(stdscr);
     noticeShown_ = false;
 
     bool anyCell = full;
     for (int row = 0; row < ScreenRows; ++row) {
         const Cell* now = screen.cells[row];
-        const Cell* before = last_.cells[row];
-        auto changed = [&](int column) {
-            return !looksAlike(now[column].ch, now[column].attr, before[column].ch,
-                               before[column].attr, videoMode_, scheme_);
-        };
+        Cell* shown = last_.cells[row];
+        bool changed[ScreenColumns];
         bool rowChanged = full;
-        for (int column = 0; column < ScreenColumns && !rowChanged; ++column)
-            rowChanged = changed(column);
+        for (int column = 0; column < ScreenColumns; ++column) {
+            changed[column] = !looksAlike(now[column].ch, now[column].attr, shown[column].ch,
+                                          shown[column].attr, videoMode_, scheme_, hasDim_);
+            rowChanged = rowChanged || changed[column];
+        }
         if (!rowChanged) continue;
         anyCell = true;
         bool wholeRow = full || !direct_;
-        for (int column = 0; column < ScreenColumns; ++column)
-            if (wholeRow || changed(column)) putCell(row, column, now[column]);
+        int lastChanged = -1;
+        for (int column = 0; column < ScreenColumns; ++column) {
+            if (!wholeRow && !changed[column]) continue;
+            // A blank left unsent keeps its old text colour in curses' copy;
+            // curses, writing through it between two changes, would switch
+            // colours twice for it. Sent too, it costs one byte instead.
+            if (lastChanged >= 0 && column - lastChanged <= BridgedGap)
+                for (int gap = lastChanged + 1; gap < column; ++gap)
+                    if (!(now[gap] == shown[gap])) putCell(row, gap, now[gap]);
+            putCell(row, column, now[column]);
+            lastChanged = column;
+        }
         // Without direct output the row goes out whole, not just its changes.
-        if (!direct_ && !full) wredrawln(stdscr, row, 1);
+        if (!direct_ && !full) wredrawln(stdscr, row + originRow_, 1);
     }
 
     int visibility = cursorShape == 0 ? 0 : cursorShape == 1 ? 2 : 1;
@@ -489,19 +640,19 @@ void TerminalBackend::present(const Screen& screen, int cursorColumn, int cursor
     bool cursorChanged = visibility != cursorVisibility_ ||
                          (visibility != 0 && (cursorColumn != lastCursorColumn_ ||
                                               cursorRow != lastCursorRow_));
-    if (!anyCell && !cursorChanged) return;  // nothing to send, not even a flush
+    if (!anyCell && !cursorChanged) return true;  // nothing to send, not even a flush
 
     setCursorVisibility(visibility);
     // A hidden cursor may stay wherever the last cell left it: moving it
     // back would cost bytes on every update for nothing to see.
     leaveok(stdscr, visibility == 0 ? TRUE : FALSE);
-    if (visibility != 0) wmove(stdscr, cursorRow - 1, cursorColumn - 1);
+    if (visibility != 0) wmove(stdscr, cursorRow - 1 + originRow_, cursorColumn - 1 + originColumn_);
     wnoutrefresh(stdscr);
     doupdate();
-    last_ = screen;
     lastValid_ = true;
     lastCursorColumn_ = cursorColumn;
     lastCursorRow_ = cursorRow;
+    return true;
 }
 
 // --- Input and time ------------------------------------------------------
@@ -523,15 +674,13 @@ void TerminalBackend::readAvailable() {
 }
 
 // Blocks until standard input is readable, a signal arrives or timeoutMs
-// pass. The termination signals are blocked between the check of their flag
-// and the poll, which lets them in again: one that arrives in between still
-// interrupts the poll instead of being noticed only after it.
+// pass. The flag-setting signals are blocked between the check of their
+// flags and the poll, which lets them in again: one that arrives in between
+// still interrupts the poll instead of being noticed only after it.
 void TerminalBackend::blockForInput(int timeoutMs) {
-    sigset_t blocked, previous;
-    sigemptyset(&blocked);
-    for (int signalNumber : TerminationSignals) sigaddset(&blocked, signalNumber);
-    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    if (terminationSignal == 0) {
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &waitBlocked_, &previous);
+    if (terminationSignal == 0 && suspendRequested == 0) {
         struct pollfd input = {STDIN_FILENO, POLLIN, 0};
         struct timespec limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
         ppoll(&input, 1, timeoutMs < 0 ? nullptr : &limit, &previous);
@@ -542,12 +691,18 @@ void TerminalBackend::blockForInput(int timeoutMs) {
 InputEvent TerminalBackend::pollInput() {
     InputEvent event;
     if (!open_) return event;
-    checkTermination();
+    checkSignals();
     if (!decoder_.hasInput()) {
         readAvailable();
         decoder_.expire(monotonicMs());
     }
     decoder_.next(event);
+    if (event.kind == InputEvent::MousePress) {
+        // The terminal's cell, as a cell of the screen in its middle; one
+        // beside the screen falls outside 1..80 and 1..25.
+        event.column = static_cast<int16_t>(event.column - originColumn_);
+        event.row = static_cast<int16_t>(event.row - originRow_);
+    }
     return event;
 }
 
@@ -556,7 +711,7 @@ void TerminalBackend::waitInput(int timeoutMs) {
         sleepMs(timeoutMs >= 0 ? timeoutMs : 1000);
         return;
     }
-    checkTermination();
+    checkSignals();
     if (decoder_.hasInput()) return;
     int64_t now = monotonicMs();
     decoder_.expire(now);
@@ -566,13 +721,13 @@ void TerminalBackend::waitInput(int timeoutMs) {
     int decision = decoder_.msUntilDecision(now);
     if (decision >= 0 && (limit < 0 || decision < limit)) limit = decision;
     blockForInput(limit);
-    checkTermination();
+    checkSignals();
     readAvailable();
     decoder_.expire(monotonicMs());
 }
 
 void TerminalBackend::sleepMs(int ms) {
-    checkTermination();
+    checkSignals();
     if (ms <= 0) return;
     struct timespec deadline;
     clock_gettime(CLOCK_MONOTONIC, &deadline);
@@ -582,8 +737,10 @@ void TerminalBackend::sleepMs(int ms) {
         deadline.tv_sec += 1;
         deadline.tv_nsec -= 1000000000L;
     }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR)
-        checkTermination();
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+        checkSignals();
+        if (open_ && sizeChanged()) return;  // the caller shows the screen anew first
+    }
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 #include <term.h>
 #include <unistd.h>
 
-TerminalFitness probeTerminal(const char* term) {
+TerminalProbe probeTerminal(const char* term) {
+    TerminalProbe probe;
     int error = 0;
-    if (setupterm(term, STDOUT_FILENO, &error) != OK) return TerminalFitness::Unknown;
+    if (setupterm(term, STDOUT_FILENO, &error) != OK) return probe;
     const char* cup = tigetstr("cup");
     bool canAddress = cup != nullptr && cup != reinterpret_cast<const char*>(-1);
+    int colours = tigetnum("colors");
+    probe.colours = colours > 0 ? colours : 0;
+    probe.fitness = canAddress ? TerminalFitness::Usable : TerminalFitness::NoCursorAddressing;
     TERMINAL* probed = cur_term;
     set_curterm(nullptr);
     del_curterm(probed);
-    return canAddress ? TerminalFitness::Usable : TerminalFitness::NoCursorAddressing;
+    return probe;
 }

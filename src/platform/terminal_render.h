@@ -6,11 +6,14 @@
 
 #include <cstdint>
 
-// What the terminal offers for colour.
+#include "platform/palette.h"
+
+// What the terminal offers for colour, and which palette is drawn.
 enum class ColourScheme : uint8_t {
     None,     // no colour (or NO_COLOR): attributes only
     Eight,    // 8 colours, 64 pairs: a bright text colour is sent as bold
-    Sixteen   // 16 colours or more, 128 pairs: every text colour as itself
+    Sixteen,  // the terminal's own 16 colours, 128 pairs: every text colour as itself
+    Pc        // 256 colours, 128 pairs: the PC palette through entries 16..255
 };
 
 struct CellLook {
@@ -18,6 +21,8 @@ struct CellLook {
     bool bold = false;
     bool reverse = false;
     bool blink = false;
+    bool dim = false;
+    bool underline = false;
     bool operator==(const CellLook&) const = default;
 };
 
@@ -29,7 +34,13 @@ constexpr int terminalColour(int textColour) {
 }
 
 constexpr int pairsNeeded(ColourScheme scheme) {
-    return scheme == ColourScheme::Sixteen ? 128 : scheme == ColourScheme::Eight ? 64 : 0;
+    switch (scheme) {
+    case ColourScheme::Sixteen:
+    case ColourScheme::Pc: return 128;
+    case ColourScheme::Eight: return 64;
+    case ColourScheme::None: break;
+    }
+    return 0;
 }
 
 // The pair number of text colour `text` on background 0..7. Pairs are
@@ -47,9 +58,11 @@ struct PairColours {
     int background = 0;
 };
 
-// The terminal colours to give pair 1..pairsNeeded(scheme)-1.
-constexpr PairColours pairColours(int pair) {
+// The terminal colours to give pair 0..pairsNeeded(scheme)-1: the
+// terminal's own colour numbers, or the PC palette's entries of 16..255.
+constexpr PairColours pairColours(int pair, ColourScheme scheme) {
     int index = pair == 0 ? 7 * 8 : pair == 7 * 8 ? 0 : pair;
+    if (scheme == ColourScheme::Pc) return {pcPaletteEntry(index / 8), pcPaletteEntry(index % 8)};
     return {terminalColour(index / 8), terminalColour(index % 8)};
 }
 
@@ -58,20 +71,24 @@ constexpr PairColours pairColours(int pair) {
 //
 // Video mode 3 on a colour terminal shows the colours. Modes 2 and 7, and any
 // mode without colour, show attributes only:
-// - text colours 9..15 (the bright ones) are bold; dark grey 8 is plain, as
-//   it is no brighter than light grey;
+// - text colours 9..15 (the bright ones) are bold; dark grey 8 is dim where
+//   the terminal has dim (hasDim) and underlined where it has not, so that
+//   bright, ordinary and dark text (a letter not yet guessed, a hit and a
+//   miss) are three looks;
 // - the light backgrounds, those with a green component (green 2, cyan 3,
 //   brown 6, light grey 7), are reverse video; black, blue, red and magenta
 //   are not. So the grey bars, the cyan play area and the brown boxes stand
 //   apart from the dark ones, as their colours do.
 // Blink is blink in every mode.
-constexpr CellLook cellLook(uint8_t attribute, int videoMode, ColourScheme scheme) {
+constexpr CellLook cellLook(uint8_t attribute, int videoMode, ColourScheme scheme, bool hasDim = true) {
     int text = attribute & 15;
     int background = (attribute >> 4) & 7;
     CellLook look;
     look.blink = (attribute & 0x80) != 0;
     if (videoMode == 2 || videoMode == 7 || scheme == ColourScheme::None) {
         look.bold = text >= 9;
+        look.dim = text == 8 && hasDim;
+        look.underline = text == 8 && !hasDim;
         look.reverse = (background & 2) != 0;
         return look;
     }
@@ -87,16 +104,30 @@ constexpr CellLook cellLook(uint8_t attribute, int videoMode, ColourScheme schem
 // Bytes whose glyph is empty: they show only their background.
 constexpr bool isBlankGlyph(uint8_t byte) { return byte == 0 || byte == ' ' || byte == 255; }
 
+// The look of a whole cell: as cellLook, but a blank is never underlined (a
+// run of blanks in dark grey would show as one line and join the words of a
+// masked clue).
+constexpr CellLook glyphLook(uint8_t ch, uint8_t attribute, int videoMode, ColourScheme scheme,
+                             bool hasDim = true) {
+    CellLook look = cellLook(attribute, videoMode, scheme, hasDim);
+    if (isBlankGlyph(ch)) look.underline = false;
+    return look;
+}
+
 // True when two cells look alike on the terminal, so that one need not be
-// sent over the other: equal cells, or two blanks with the same background
-// (a blank shows no text colour, bold or blink). Without colour a blank
-// shows only whether it is reversed.
+// sent over the other: equal cells, or two blanks that show the same. In
+// colour a blank shows only its background. Without colour a blank shows
+// whether it is reversed, and a reversed one also shows its bold, dim and
+// blink, which then fall on what stands as its background.
 constexpr bool looksAlike(uint8_t charA, uint8_t attrA, uint8_t charB, uint8_t attrB, int videoMode,
-                          ColourScheme scheme) {
+                          ColourScheme scheme, bool hasDim = true) {
     if (charA == charB && attrA == attrB) return true;
     if (!isBlankGlyph(charA) || !isBlankGlyph(charB)) return false;
-    return cellLook(attrA, videoMode, scheme).reverse == cellLook(attrB, videoMode, scheme).reverse &&
-           (videoMode != 3 || scheme == ColourScheme::None || ((attrA ^ attrB) & 0x70) == 0);
+    if (videoMode == 3 && scheme != ColourScheme::None) return ((attrA ^ attrB) & 0x70) == 0;
+    CellLook a = glyphLook(charA, attrA, videoMode, scheme, hasDim);
+    CellLook b = glyphLook(charB, attrB, videoMode, scheme, hasDim);
+    if (a.reverse != b.reverse) return false;
+    return !a.reverse || (a.bold == b.bold && a.dim == b.dim && a.blink == b.blink);
 }
 
 // Where the locale is not UTF-8: the line-drawing character (the curses

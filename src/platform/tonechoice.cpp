@@ -18,11 +18,20 @@ SoundRequest parseSoundRequest(const char* value) {
     return SoundRequest::Auto;
 }
 
-std::vector<SoundPath> devicePathsToTry(SoundRequest request, bool overSsh) {
+PlayerSeat playerSeat(bool overSsh, bool onVirtualConsole) {
+    if (overSsh) return PlayerSeat::Remote;
+    return onVirtualConsole ? PlayerSeat::Console : PlayerSeat::Emulator;
+}
+
+std::vector<SoundPath> devicePathsToTry(SoundRequest request, PlayerSeat seat) {
     switch (request) {
     case SoundRequest::Auto:
-        if (overSsh) return {};
-        return {SoundPath::SpeakerDevice, SoundPath::ConsoleTone, SoundPath::Pcm};
+        switch (seat) {
+        case PlayerSeat::Console: return {SoundPath::SpeakerDevice, SoundPath::ConsoleTone, SoundPath::Pcm};
+        case PlayerSeat::Emulator: return {SoundPath::Pcm};
+        case PlayerSeat::Remote: break;
+        }
+        return {};
     case SoundRequest::Speaker:
         return {SoundPath::SpeakerDevice, SoundPath::ConsoleTone};
     case SoundRequest::Pcm:
@@ -34,9 +43,9 @@ std::vector<SoundPath> devicePathsToTry(SoundRequest request, bool overSsh) {
     return {};
 }
 
-SoundPath chooseSoundPath(SoundRequest request, bool overSsh,
+SoundPath chooseSoundPath(SoundRequest request, PlayerSeat seat,
                           const std::function<bool(SoundPath)>& tryOpen) {
-    for (SoundPath path : devicePathsToTry(request, overSsh))
+    for (SoundPath path : devicePathsToTry(request, seat))
         if (tryOpen(path)) return path;
     if (request == SoundRequest::Auto || request == SoundRequest::Bell)
         return SoundPath::Bell;

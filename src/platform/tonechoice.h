@@ -30,16 +30,35 @@ enum class SoundPath : uint8_t {
 // ignored. Anything unknown means Auto.
 SoundRequest parseSoundRequest(const char* value);
 
-// The devices worth opening for a request, best first. Over SSH the devices
-// sit at the far end of the connection, so Auto tries none there; an
-// explicit request is taken at its word.
-std::vector<SoundPath> devicePathsToTry(SoundRequest request, bool overSsh);
+// Where the player is, which decides what can reach their ears.
+enum class PlayerSeat : uint8_t {
+    Console,   // at the machine itself: the game's terminal is a Linux virtual console
+    Emulator,  // at a terminal emulator (a pseudo-terminal) of this machine
+    Remote     // over SSH: the machine's devices are far from the player
+};
+
+// Over SSH the player is remote; otherwise at the console when the game's
+// own terminal is a virtual console, else at an emulator.
+PlayerSeat playerSeat(bool overSsh, bool onVirtualConsole);
+
+// Whether a character device of this major and minor number is a Linux
+// virtual console (/dev/tty0 to /dev/tty63).
+constexpr bool isVirtualConsoleDevice(unsigned major, unsigned minor) {
+    return major == 4 && minor < 64;
+}
+
+// The devices worth opening for a request, best first. Auto tries the PC
+// speaker only for a player at the console (from an emulator it would sound
+// the machine's speaker, not the player's terminal), the sound card from the
+// console or an emulator, and nothing over SSH; an explicit request is taken
+// at its word.
+std::vector<SoundPath> devicePathsToTry(SoundRequest request, PlayerSeat seat);
 
 // Opens the devices of devicePathsToTry in order through tryOpen (which
 // returns true when that path is ready to sound) and stops at the first that
 // opens. When none does, Auto and Bell fall back to the bell; an explicit
 // device request that cannot be met is silent.
-SoundPath chooseSoundPath(SoundRequest request, bool overSsh,
+SoundPath chooseSoundPath(SoundRequest request, PlayerSeat seat,
                           const std::function<bool(SoundPath)>& tryOpen);
 
 // Decides when the bell rings in place of a tone. Only the first tone of an

@@ -2,6 +2,7 @@
 
 #include "game/state.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -19,7 +20,11 @@ int readWholeKeyEcho() {
     return code;
 }
 
-void writeEntry(int number, const char* name) { printData(" %3d %s ", number, name); }
+void writeEntry(int number, const char* name) {
+    char shown[13];
+    cp437FromUtf8(name, shown, sizeof shown);
+    printData(" %3d %s ", number, shown);
+}
 
 }  // namespace
 

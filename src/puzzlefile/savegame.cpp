@@ -17,6 +17,7 @@
 #include "input/wait.h"
 #include "platform/atomicfile.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/datafolders.h"
 #include "platform/dirsearch.h"
 #include "platform/regularfile.h"
@@ -214,7 +215,9 @@ void showSaveFailure(const std::string& name, const std::string& reason) {
     setTextColour(0);
     moveCursor(TextColumn, 2);
     printFormatted("Could not write ");
-    writeData(reinterpret_cast<const uint8_t*>(name.data()), static_cast<int>(name.size()));
+    char shown[16];
+    cp437FromUtf8(name.c_str(), shown, sizeof shown);
+    printData("%s", shown);
     int row = 3;
     for (const std::string& line : wrapText(reason, TextWidth, 2)) {
         moveCursor(TextColumn, row++);
@@ -244,8 +247,10 @@ bool validSave(const std::vector<uint8_t>& bytes) {
 int askSaveSuffix(const char* name) {
     openPrompt("Enter Character for Suffix");
     moveCursor(5, 4);
-    printData("%s", name);
-    moveCursor(4 + static_cast<int>(std::strlen(name)), 4);
+    char shown[16];
+    cp437FromUtf8(name, shown, sizeof shown);
+    printData("%s", shown);
+    moveCursor(4 + static_cast<int>(std::strlen(shown)), 4);
     int key = waitKeyOrClick();
     restoreScreen();
     return key == Enter ? 'd' : key;

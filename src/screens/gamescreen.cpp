@@ -1,6 +1,7 @@
 #include "screens/gamescreen.h"
 
 #include "platform/console.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -68,7 +69,9 @@ void drawPuzzleFrame(int puzzleIndex, const char* fileName) {
     clearWindow();
     moveCursor(30, 1);
     printFormatted("Puzzle: ");
-    printData("%-12s", fileName);  // a name from the directory: shown, never obeyed
+    char shown[13];  // a name from the directory: shown in its own letters, never obeyed
+    cp437FromUtf8(fileName, shown, sizeof shown);
+    printData("%-12s", shown);
     printFormatted(" # %4d - (%4d remaining)", puzzleIndex + 1, game.puzzlesRemaining);
     moveCursor(2, 2);
     printFormatted("Clue 1:");

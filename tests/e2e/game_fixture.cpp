@@ -6,6 +6,13 @@
 #include <stdexcept>
 
 int gameColourOfIndex(int index) {
+    // Entries of the 256-colour palette that stand for the PC's colours,
+    // by game colour: #000000, #0000AF, #00AF00, #00AFAF, #AF0000, #AF00AF,
+    // #AF5F00, grey #A8A8A8, grey #585858, #5F5FFF, #5FFF5F, #5FFFFF,
+    // #FF5F5F, #FF5FFF, #FFFF5F, #FFFFFF.
+    constexpr int pcEntries[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+    for (int colour = 0; colour < 16; ++colour)
+        if (index >= 16 && pcEntries[colour] == index) return colour;
     if (index < 0 || index > 15) return -1;
     // Swapping bits 0 and 2 maps either numbering onto the other.
     return (index & 8) | ((index & 1) << 2) | (index & 2) | ((index & 4) >> 2);

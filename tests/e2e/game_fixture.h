@@ -13,8 +13,10 @@
 #include "pty_terminal.h"
 #include "scratch_dir.h"
 
-// The game's colour number (0..15) of a terminal palette index 0..15, or -1.
-// The terminal counts red as 1 and blue as 4; the game the other way round.
+// The game's colour number (0..15) of a terminal palette index, or -1: one of
+// the sixteen the terminal's theme gives (it counts red as 1 and blue as 4,
+// the game the other way round), or one of the fixed entries 16..255 that
+// show the PC palette.
 int gameColourOfIndex(int index);
 
 // One valid puzzle file, sample.pzl.

@@ -117,6 +117,10 @@ void execLaunch(const Launch& launch, ExecStrings& strings) {
     // The crash tests need no core files.
     rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    if (launch.fileSizeLimit >= 0) {
+        rlimit size{static_cast<rlim_t>(launch.fileSizeLimit), static_cast<rlim_t>(launch.fileSizeLimit)};
+        if (setrlimit(RLIMIT_FSIZE, &size) != 0) childFail("setrlimit");
+    }
     execve(strings.argv[0], strings.argv.data(), strings.envp.data());
     childFail(strings.argv[0]);
     _exit(127);

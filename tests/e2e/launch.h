@@ -32,6 +32,9 @@ struct Launch {
     std::string stdinPath;
     std::string stdoutPath;
     std::string stderrPath;
+    // When not negative, the program's file size limit in bytes (as
+    // `prlimit --fsize` sets it).
+    long fileSizeLimit = -1;
 };
 
 // How a child ended, as waitpid tells it.

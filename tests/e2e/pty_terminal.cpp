@@ -372,6 +372,16 @@ void PtyTerminal::signal(int sig) {
     if (running()) kill(pid_, sig);
 }
 
+void PtyTerminal::resize(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+    vterm_set_size(vt_, rows, columns);
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH
+}
+
 void PtyTerminal::hangUp() {
     if (master_ >= 0) close(master_);
     master_ = -1;

@@ -102,6 +102,11 @@ public:
     void signal(int sig);
     // Closes the terminal side, as when a terminal window is closed.
     void hangUp();
+    // Gives the terminal a new size, as when its window is resized: the
+    // program gets SIGWINCH and finds the size in the terminal's records.
+    void resize(int columns, int rows);
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
 
 private:
     static int onSetTermProp(VTermProp prop, VTermValue* val, void* user);

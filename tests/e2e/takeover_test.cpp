@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstring>
+
 #include "game_fixture.h"
 
 namespace {
@@ -67,13 +69,19 @@ TEST_F(Takeover, EveryEndingGivesTheTerminalBack) {
         enum { ByExit, BySignal, Either } how;
         int status;  // as the shell reports it
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"Escape on the options screen", [](PtyTerminal& t) { t.key(VTERM_KEY_ESCAPE); }, Case::ByExit, 0},
-        {"SIGTERM", [](PtyTerminal& t) { t.signal(SIGTERM); }, Case::Either, 143},
-        {"SIGHUP", [](PtyTerminal& t) { t.signal(SIGHUP); }, Case::Either, 129},
         {"Ctrl+C", [](PtyTerminal& t) { t.unichar('c', VTERM_MOD_CTRL); }, Case::Either, 130},
-        {"a crash (SIGSEGV)", [](PtyTerminal& t) { t.signal(SIGSEGV); }, Case::BySignal, 139},
+        {"Ctrl+\\", [](PtyTerminal& t) { t.unichar('\\', VTERM_MOD_CTRL); }, Case::Either, 128 + SIGQUIT},
     };
+    // Every signal whose default ends the program, sent from outside: the
+    // ones a program may be sent end it in order, the crash signals end it
+    // by the signal itself, with the terminal given back first.
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
+                    SIGSTKFLT, SIGXCPU, SIGRTMIN, SIGRTMAX})
+        cases.push_back({strsignal(sig), [sig](PtyTerminal& t) { t.signal(sig); }, Case::Either, 128 + sig});
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP})
+        cases.push_back({strsignal(sig), [sig](PtyTerminal& t) { t.signal(sig); }, Case::BySignal, 128 + sig});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         startAndWaitForOptions();
@@ -86,6 +94,21 @@ TEST_F(Takeover, EveryEndingGivesTheTerminalBack) {
         }
         expectTerminalGivenBack();
     }
+}
+
+// A write past the file size limit or into a closed pipe fails with an
+// error instead: those signals do not end the game.
+TEST_F(Takeover, TheFileSizeAndPipeSignalsLeaveTheGameRunning) {
+    startAndWaitForOptions();
+    term().signal(SIGXFSZ);
+    term().signal(SIGPIPE);
+    term().type("2");  // the options screen still answers
+    ASSERT_TRUE(term().waitFor([&] { return attrAt(30, 10) == 0x34; }, "2 players chosen"));
+    key(VTERM_KEY_ESCAPE);
+    std::optional<ExitStatus> status = waitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->describe(), "exit status 0");
+    expectTerminalGivenBack();
 }
 
 TEST_F(Takeover, ClosingTheTerminalEndsTheGame) {

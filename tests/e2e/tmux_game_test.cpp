@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "game_fixture.h"
 #include "tmux_pane.h"
@@ -88,5 +91,106 @@ TEST_F(TmuxGame, EveryEndingGivesThePaneBack) {
         // The shell's screen from before the game is back.
         EXPECT_NE(pane.capture().find("BEFORE-2"), std::string::npos) << pane.capture();
         expectShellWorks(pane);
+    }
+}
+
+namespace {
+
+// Until the pane's flag `name` reads `value`, or the deadline passes.
+::testing::AssertionResult waitForFlag(const TmuxPane& pane, const std::string& name, int value,
+                                       int deadlineMs = 5000) {
+    Clock::time_point deadline = deadlineIn(deadlineMs);
+    while (pane.flag(name) != value) {
+        if (msUntil(deadline) == 0)
+            return ::testing::AssertionFailure() << "#{" << name << "} stayed " << pane.flag(name) << ":\n"
+                                                 << pane.capture();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The game started in the pane on the small puzzles, past the description
+// box, with Ann playing.
+void startSmallGame(TmuxPane& pane, const std::string& before = "", const std::string& switches = "") {
+    pane.run(before + std::string(TAVRINEL_BINARY) + " -n -p1Ann " + switches + "; echo EXIT=$?");
+    ASSERT_TRUE(pane.waitForText(" DESCRIPTION "));
+    pane.keys({"x"});
+    ASSERT_TRUE(pane.waitForText("* Ann"));
+}
+
+}  // namespace
+
+// Ctrl+Z gives the terminal back to the shell, and fg has every mode the
+// game uses set again: the keypad's application mode as well.
+TEST_F(TmuxGame, CtrlZAndFgGiveEveryModeBackAndSetItAgain) {
+    ScratchDir dir({{"small.pzl", smallPuzzleFile(3)}});
+    TmuxPane pane(dir.path());
+    startSmallGame(pane);
+    struct Modes {
+        int alternate, keypad, mouse, cursor;
+    };
+    auto expectModes = [&](Modes m) {
+        EXPECT_TRUE(waitForFlag(pane, "alternate_on", m.alternate));
+        EXPECT_EQ(pane.flag("keypad_cursor_flag"), m.keypad);
+        EXPECT_EQ(pane.flag("mouse_any_flag"), m.mouse);
+        EXPECT_EQ(pane.flag("cursor_flag"), m.cursor);
+    };
+    const Modes playing{1, 1, 1, 0}, givenBack{0, 0, 0, 1};
+    expectModes(playing);
+
+    pane.keys({"C-z"});
+    expectModes(givenBack);
+    expectShellWorks(pane);
+    pane.run("fg; echo EXIT=$?");
+    expectModes(playing);
+    ASSERT_TRUE(pane.waitForText("Letters:"));
+    pane.keys({"a"});
+    EXPECT_TRUE(pane.waitForText(">A_"));
+
+    pane.keys({"M-q"});  // tmux sends Alt as Escape first
+    ASSERT_TRUE(pane.waitForText("EXIT=0"));
+    expectTerminalGivenBack(pane);
+}
+
+// With a file size limit (as prlimit sets it), a save fails and the game
+// goes on; it ends in order and gives the pane back, leaving no temporary.
+TEST_F(TmuxGame, ASaveBeyondTheFileSizeLimitDoesNotEndTheGame) {
+    ScratchDir dir({{"small.pzl", smallPuzzleFile(3)}});
+    TmuxPane pane(dir.path());
+    startSmallGame(pane, "prlimit --fsize=100 ");
+    pane.keys({"F7"});
+    ASSERT_TRUE(pane.waitForText("Enter Character for Suffix"));
+    pane.keys({"Enter"});
+    ASSERT_TRUE(waitForFlag(pane, "alternate_on", 1));
+    pane.keys({"C-c"});
+    ASSERT_TRUE(pane.waitForText("EXIT=130"));
+    expectTerminalGivenBack(pane);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".tavrinel-save-", 0), std::string::npos)
+            << entry.path() << " left behind";
+}
+
+// Without colour a missed letter is dim where the terminal has dim, and
+// underlined where it has none (vt100), unlike a hit or a letter not yet
+// guessed; the blanks between the masked words are never underlined.
+TEST_F(TmuxGame, BlackAndWhiteShowsAMissedLetterDimOrUnderlined) {
+    struct Case {
+        const char* term;
+        const char* missed;  // the attributes before Z, as tmux reports them
+    };
+    const Case cases[] = {{"tmux-256color", "\x1b[0;2m\x1b[39m\x1b[49mZ"}, {"vt100", "\x1b[0;4m\x1b[39m\x1b[49mZ"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        ScratchDir dir({{"small.pzl", smallPuzzleFile(3)}});
+        TmuxPane pane(dir.path());
+        startSmallGame(pane, std::string("TERM=") + c.term + " ", "-c");
+        pane.keys({"z"});
+        ASSERT_TRUE(pane.waitForText("* Ann                      0       0         0        1"));
+        std::string screen = pane.capture(true);
+        std::string letters = screen.substr(0, screen.find('\n', screen.find("Letters:")));
+        EXPECT_NE(letters.find(c.missed), std::string::npos) << printable(letters);
+        EXPECT_EQ(screen.find("\x1b[4m "), std::string::npos) << "an underlined blank";
+        pane.keys({"C-c"});
+        ASSERT_TRUE(pane.waitForText("EXIT=130"));
     }
 }

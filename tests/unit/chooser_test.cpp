@@ -135,6 +135,15 @@ TEST_F(ChooserTest, EntryKIsTheKthFileListed) {
     }
 }
 
+TEST_F(ChooserTest, AUtf8NameIsListedInItsOwnLettersAndChosenByItsBytes) {
+    makeFile("b.pzl");
+    makeFile("caf\xC3\xA9.pzl");
+    game.settings.mouseEnabled = 0;
+    backend.key('2').key(13);
+    EXPECT_EQ(choose(), "caf\xC3\xA9.pzl");
+    EXPECT_EQ(rowText(3, 2, 78), entriesRow({{1, "b.pzl"}, {2, "caf\x82.pzl"}}));
+}
+
 TEST_F(ChooserTest, TypedEntriesChooseOrAskAgain) {
     struct Case { const char* name; std::vector<Input> keys; int chosen; } cases[] = {
         {"seven and Enter", {key('7'), key(13)}, 7},

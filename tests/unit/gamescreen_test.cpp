@@ -85,6 +85,9 @@ TEST_F(GameScreenTest, PuzzleFrameHeaderAndLabels) {
         {"ANIMALS.PZL", 2, 12, "Puzzle: ANIMALS.PZL  #    3 - (  12 remaining)"},
         {"A.PZL", 0, 0, "Puzzle: A.PZL        #    1 - (   0 remaining)"},
         {"TWELVECH.PZL", 998, 1000, "Puzzle: TWELVECH.PZL #  999 - (1000 remaining)"},
+        // A UTF-8 name shows in its own letters; one that is not UTF-8 as its bytes.
+        {"caf\xC3\xA9.pzl", 0, 5, "Puzzle: caf\x82.pzl     #    1 - (   5 remaining)"},
+        {"caf\xE9.pzl", 0, 5, "Puzzle: caf\xE9.pzl     #    1 - (   5 remaining)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileName);

@@ -31,49 +31,63 @@ std::string names(const std::vector<SoundPath>& paths) {
 
 using P = SoundPath;
 
+const char* seatName(PlayerSeat seat) {
+    switch (seat) {
+    case PlayerSeat::Console: return "at the console";
+    case PlayerSeat::Emulator: return "at an emulator";
+    case PlayerSeat::Remote: return "over SSH";
+    }
+    return "?";
+}
+
 TEST(SoundChoice, PicksTheBestPathThatOpensAndOpensNothingNeedlessly) {
+    using S = PlayerSeat;
     struct Case {
         const char* env;  // TAVRINEL_SOUND, nullptr when unset
-        bool overSsh;
+        PlayerSeat seat;
         std::vector<SoundPath> available;
         SoundPath expected;
         std::vector<SoundPath> probed;  // the devices tried, in order
     };
     const std::vector<SoundPath> all = {P::SpeakerDevice, P::ConsoleTone, P::Pcm};
     const Case cases[] = {
-        // Auto goes down the list and stops at the first device that opens.
-        {nullptr, false, all, P::SpeakerDevice, {P::SpeakerDevice}},
-        {nullptr, false, {P::ConsoleTone, P::Pcm}, P::ConsoleTone, {P::SpeakerDevice, P::ConsoleTone}},
-        {nullptr, false, {P::Pcm}, P::Pcm, {P::SpeakerDevice, P::ConsoleTone, P::Pcm}},
-        {nullptr, false, {}, P::Bell, {P::SpeakerDevice, P::ConsoleTone, P::Pcm}},
-        {"", false, {P::Pcm}, P::Pcm, {P::SpeakerDevice, P::ConsoleTone, P::Pcm}},
-        {"auto", false, {P::ConsoleTone}, P::ConsoleTone, {P::SpeakerDevice, P::ConsoleTone}},
-        {"loud", false, {P::Pcm}, P::Pcm, {P::SpeakerDevice, P::ConsoleTone, P::Pcm}},
+        // At the console Auto goes down the list and stops at the first device that opens.
+        {nullptr, S::Console, all, P::SpeakerDevice, {P::SpeakerDevice}},
+        {nullptr, S::Console, {P::ConsoleTone, P::Pcm}, P::ConsoleTone, {P::SpeakerDevice, P::ConsoleTone}},
+        {nullptr, S::Console, {P::Pcm}, P::Pcm, {P::SpeakerDevice, P::ConsoleTone, P::Pcm}},
+        {nullptr, S::Console, {}, P::Bell, {P::SpeakerDevice, P::ConsoleTone, P::Pcm}},
+        {"", S::Console, {P::Pcm}, P::Pcm, {P::SpeakerDevice, P::ConsoleTone, P::Pcm}},
+        {"auto", S::Console, {P::ConsoleTone}, P::ConsoleTone, {P::SpeakerDevice, P::ConsoleTone}},
+        {"loud", S::Console, {P::Pcm}, P::Pcm, {P::SpeakerDevice, P::ConsoleTone, P::Pcm}},
+        // At an emulator the machine's speaker is not the player's: the card, then the bell.
+        {nullptr, S::Emulator, all, P::Pcm, {P::Pcm}},
+        {nullptr, S::Emulator, {P::SpeakerDevice, P::ConsoleTone}, P::Bell, {P::Pcm}},
+        {"auto", S::Emulator, {}, P::Bell, {P::Pcm}},
         // Over SSH the local devices are not the player's: only the bell.
-        {nullptr, true, all, P::Bell, {}},
-        {"auto", true, all, P::Bell, {}},
-        // The speaker request tries both speaker paths and never the card.
-        {"speaker", false, all, P::SpeakerDevice, {P::SpeakerDevice}},
-        {"speaker", false, {P::ConsoleTone, P::Pcm}, P::ConsoleTone, {P::SpeakerDevice, P::ConsoleTone}},
-        {"speaker", false, {P::Pcm}, P::Silence, {P::SpeakerDevice, P::ConsoleTone}},
-        {"SPEAKER", false, {P::ConsoleTone}, P::ConsoleTone, {P::SpeakerDevice, P::ConsoleTone}},
-        {"speaker", true, {P::ConsoleTone}, P::ConsoleTone, {P::SpeakerDevice, P::ConsoleTone}},
+        {nullptr, S::Remote, all, P::Bell, {}},
+        {"auto", S::Remote, all, P::Bell, {}},
+        // The speaker request tries both speaker paths and never the card, wherever the player is.
+        {"speaker", S::Console, all, P::SpeakerDevice, {P::SpeakerDevice}},
+        {"speaker", S::Console, {P::ConsoleTone, P::Pcm}, P::ConsoleTone, {P::SpeakerDevice, P::ConsoleTone}},
+        {"speaker", S::Console, {P::Pcm}, P::Silence, {P::SpeakerDevice, P::ConsoleTone}},
+        {"SPEAKER", S::Emulator, {P::SpeakerDevice}, P::SpeakerDevice, {P::SpeakerDevice}},
+        {"speaker", S::Remote, {P::ConsoleTone}, P::ConsoleTone, {P::SpeakerDevice, P::ConsoleTone}},
         // The card request tries the card only.
-        {"pcm", false, all, P::Pcm, {P::Pcm}},
-        {"pcm", false, {P::SpeakerDevice}, P::Silence, {P::Pcm}},
-        {"pcm", true, all, P::Pcm, {P::Pcm}},
+        {"pcm", S::Console, all, P::Pcm, {P::Pcm}},
+        {"pcm", S::Console, {P::SpeakerDevice}, P::Silence, {P::Pcm}},
+        {"pcm", S::Remote, all, P::Pcm, {P::Pcm}},
         // Bell and off open nothing at all.
-        {"bell", false, all, P::Bell, {}},
-        {"Bell", true, all, P::Bell, {}},
-        {"off", false, all, P::Silence, {}},
-        {"OFF", true, {}, P::Silence, {}},
+        {"bell", S::Console, all, P::Bell, {}},
+        {"Bell", S::Remote, all, P::Bell, {}},
+        {"off", S::Emulator, all, P::Silence, {}},
+        {"OFF", S::Remote, {}, P::Silence, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("TAVRINEL_SOUND=") + (c.env ? c.env : "(unset)") +
-                     (c.overSsh ? " over SSH" : " local") + ", available: " + names(c.available));
+        SCOPED_TRACE(std::string("TAVRINEL_SOUND=") + (c.env ? c.env : "(unset)") + " " + seatName(c.seat) +
+                     ", available: " + names(c.available));
         std::vector<SoundPath> probed;
         const SoundPath chosen =
-            chooseSoundPath(parseSoundRequest(c.env), c.overSsh, [&](SoundPath path) {
+            chooseSoundPath(parseSoundRequest(c.env), c.seat, [&](SoundPath path) {
                 probed.push_back(path);
                 for (SoundPath a : c.available)
                     if (a == path) return true;
@@ -81,6 +95,29 @@ TEST(SoundChoice, PicksTheBestPathThatOpensAndOpensNothingNeedlessly) {
             });
         EXPECT_STREQ(pathName(chosen), pathName(c.expected));
         EXPECT_EQ(names(probed), names(c.probed));
+    }
+}
+
+TEST(SoundChoice, ThePlayerSitsAtTheConsoleOnlyWhenTheGamesTerminalIsAVirtualConsole) {
+    struct Case {
+        const char* what;
+        bool overSsh;
+        unsigned major, minor;  // of the game's terminal
+        PlayerSeat expected;
+    };
+    const Case cases[] = {
+        {"/dev/tty1", false, 4, 1, PlayerSeat::Console},
+        {"/dev/tty63", false, 4, 63, PlayerSeat::Console},
+        {"/dev/ttyS0, a serial line", false, 4, 64, PlayerSeat::Emulator},
+        {"/dev/pts/0", false, 136, 0, PlayerSeat::Emulator},
+        {"/dev/console", false, 5, 1, PlayerSeat::Emulator},
+        {"/dev/tty1 over SSH", true, 4, 1, PlayerSeat::Remote},
+        {"/dev/pts/3 over SSH", true, 136, 3, PlayerSeat::Remote},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_STREQ(seatName(playerSeat(c.overSsh, isVirtualConsoleDevice(c.major, c.minor))),
+                     seatName(c.expected));
     }
 }
 

@@ -113,6 +113,37 @@ TEST_F(CommandLineTest, PlayerNamesAreJoinedToTheirSwitchAndCutAtTwenty) {
     EXPECT_EQ(game.playerStats[0].leastMisses, 999);  // named players start fresh
 }
 
+// Names come in UTF-8 and are kept in code page 437, as typed names are.
+TEST_F(CommandLineTest, Utf8NamesBecomeCodePage437AndAreCutAtTwentyOfItsCharacters) {
+    struct Case {
+        const char* what;
+        std::string argument;
+        std::string stored;
+        bool set;
+    };
+    const Case cases[] = {
+        {"an accented letter", "-p1Zo\xC3\xAB", "Zo\x89", true},
+        {"characters code page 437 lacks", "-p1Kim \xE6\x97\xA5\xE6\x9C\xAC", "Kim ??", true},
+        {"a picture character it has", "-p1Ann\xE2\x98\xBA", "Ann\x01", true},
+        {"a first letter from the upper half", "-p1\xC3\x89mile", "\x90mile", false},
+        {"not UTF-8: the bytes as they are", "-p1Zo\xEB", "Zo\xEB", true},
+        {"a broken sequence: the bytes as they are", "-p1Zo\xC3", "Zo\xC3", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.playerName[0][0] = '\0';
+        Arguments a({c.argument});
+        applyOptionTable(a.argc(), a.argv());
+        EXPECT_EQ(std::string(game.playerName[0]), c.stored);
+        EXPECT_EQ(nameIsSet(game.playerName[0]), c.set);
+    }
+    std::string accented;
+    for (int i = 0; i < 25; ++i) accented += "\xC3\xA9";
+    Arguments a({"-p2" + accented});
+    applyOptionTable(a.argc(), a.argv());
+    EXPECT_EQ(std::string(game.playerName[1]), std::string(20, '\x82'));
+}
+
 TEST_F(CommandLineTest, HelpAndVersionEndAtOnceWithoutTheTerminal) {
     struct Case { const char* arg; const char* text; } cases[] = {
         {"--version", "Tavrinel 2.0A\n"},

@@ -22,9 +22,44 @@ TEST(TerminalRenderTest, TextModeColoursBecomeTerminalColours) {
     }
 }
 
+// Each PC colour to the entry of the fixed 256-colour palette that stands
+// for it: the 6x6x6 cube for the colours, the grey ramp for the two greys
+// (#A8A8A8 and #585858 are nearer than the cube's #AFAFAF and #5F5F5F).
+TEST(TerminalRenderTest, PcColoursBecomeTheirNearestFixedPaletteEntries) {
+    const int expected[16] = {
+        16,   // black #000000
+        19,   // blue #0000AA: #0000AF
+        34,   // green #00AA00: #00AF00
+        37,   // cyan #00AAAA: #00AFAF
+        124,  // red #AA0000: #AF0000
+        127,  // magenta #AA00AA: #AF00AF
+        130,  // brown #AA5500: #AF5F00
+        248,  // light grey #AAAAAA: grey #A8A8A8
+        240,  // dark grey #555555: grey #585858
+        63,   // light blue #5555FF: #5F5FFF
+        83,   // light green #55FF55: #5FFF5F
+        87,   // light cyan #55FFFF: #5FFFFF
+        203,  // light red #FF5555: #FF5F5F
+        207,  // light magenta #FF55FF: #FF5FFF
+        227,  // yellow #FFFF55: #FFFF5F
+        231,  // white #FFFFFF
+    };
+    for (int colour = 0; colour < 16; ++colour) {
+        SCOPED_TRACE(colour);
+        EXPECT_EQ(pcPaletteEntry(colour), expected[colour]);
+    }
+    // The entries' own colours, where the cube and the ramp begin and end.
+    EXPECT_EQ(fixedPaletteColour(16), (Rgb{0, 0, 0}));
+    EXPECT_EQ(fixedPaletteColour(130), (Rgb{175, 95, 0}));
+    EXPECT_EQ(fixedPaletteColour(231), (Rgb{255, 255, 255}));
+    EXPECT_EQ(fixedPaletteColour(232), (Rgb{8, 8, 8}));
+    EXPECT_EQ(fixedPaletteColour(255), (Rgb{238, 238, 238}));
+}
+
 // Every text colour on every background has a pair of its own, within the
-// pairs set up, and the pair shows exactly those colours; pair 0 needs no
-// set-up because it is the default light grey on black.
+// pairs set up, and the pair shows exactly those colours, in the terminal's
+// own numbers or in the PC palette's entries; pair 0 needs no set-up because
+// it is the default light grey on black.
 TEST(TerminalRenderTest, EveryColourCombinationHasItsOwnPair) {
     std::set<int> used;
     for (int text = 0; text < 16; ++text) {
@@ -33,15 +68,17 @@ TEST(TerminalRenderTest, EveryColourCombinationHasItsOwnPair) {
             int pair = pairFor(text, background);
             EXPECT_GE(pair, 0);
             EXPECT_LT(pair, pairsNeeded(ColourScheme::Sixteen));
+            EXPECT_LT(pair, pairsNeeded(ColourScheme::Pc));
             if (text < 8) {
                 EXPECT_LT(pair, pairsNeeded(ColourScheme::Eight));
             }
             EXPECT_TRUE(used.insert(pair).second) << "pair " << pair << " given twice";
-            if (pair != 0) {
-                PairColours colours = pairColours(pair);
-                EXPECT_EQ(colours.text, terminalColour(text));
-                EXPECT_EQ(colours.background, terminalColour(background));
-            }
+            PairColours own = pairColours(pair, ColourScheme::Sixteen);
+            EXPECT_EQ(own.text, terminalColour(text));
+            EXPECT_EQ(own.background, terminalColour(background));
+            PairColours pc = pairColours(pair, ColourScheme::Pc);
+            EXPECT_EQ(pc.text, pcPaletteEntry(text));
+            EXPECT_EQ(pc.background, pcPaletteEntry(background));
         }
     }
     EXPECT_EQ(pairFor(7, 0), 0);
@@ -53,37 +90,67 @@ TEST(TerminalRenderTest, CellLookPerVideoModeAndScheme) {
         uint8_t attribute;
         int videoMode;
         ColourScheme scheme;
-        CellLook expected;  // pair, bold, reverse, blink
+        bool hasDim;
+        CellLook expected;  // pair, bold, reverse, blink, dim, underline
     };
-    const ColourScheme S16 = ColourScheme::Sixteen, S8 = ColourScheme::Eight,
+    const ColourScheme S16 = ColourScheme::Sixteen, S8 = ColourScheme::Eight, Pc = ColourScheme::Pc,
                        None = ColourScheme::None;
     const Case cases[] = {
-        {"normal grey on black", 0x07, 3, S16, {0, false, false, false}},
-        {"white on blue", 0x1F, 3, S16, {pairFor(15, 1), false, false, false}},
-        {"blinking light red", 0x8C, 3, S16, {pairFor(12, 0), false, false, true}},
-        {"background above 7 is not a thing", 0x70, 3, S16, {pairFor(0, 7), false, false, false}},
-        {"8 colours: bright text as bold", 0x1F, 3, S8, {pairFor(7, 1), true, false, false}},
-        {"8 colours: yellow is bold brown", 0x0E, 3, S8, {pairFor(6, 0), true, false, false}},
-        {"8 colours: dark text stays plain", 0x34, 3, S8, {pairFor(4, 3), false, false, false}},
-        {"black and white: bright as bold", 0x0F, 2, S16, {0, true, false, false}},
-        {"black and white: grey bar reversed", 0x70, 2, S16, {0, false, true, false}},
-        {"mono: cyan is light", 0x38, 7, S16, {0, false, true, false}},
-        {"mono: green is light", 0x2E, 7, S16, {0, true, true, false}},
-        {"mono: brown is light", 0x6F, 7, S16, {0, true, true, false}},
-        {"mono: blue is dark", 0x1E, 7, S16, {0, true, false, false}},
-        {"mono: red and magenta are dark", 0x4F, 7, S16, {0, true, false, false}},
-        {"mono: magenta is dark", 0x50, 7, S16, {0, false, false, false}},
-        {"mono: dark grey is plain", 0x08, 7, S16, {0, false, false, false}},
-        {"mono: blink kept", 0x8C, 7, S16, {0, true, false, true}},
-        {"no colour on the terminal, mode 3", 0x70, 3, None, {0, false, true, false}},
+        {"normal grey on black", 0x07, 3, S16, true, {0, false, false, false}},
+        {"white on blue", 0x1F, 3, S16, true, {pairFor(15, 1), false, false, false}},
+        {"blinking light red", 0x8C, 3, S16, true, {pairFor(12, 0), false, false, true}},
+        {"background above 7 is not a thing", 0x70, 3, S16, true, {pairFor(0, 7), false, false, false}},
+        {"PC palette: white on grey in its pair, not bold", 0x7F, 3, Pc, true, {pairFor(15, 7), false, false, false}},
+        {"PC palette: dark grey is a colour, not dim", 0x78, 3, Pc, false, {pairFor(8, 7), false, false, false}},
+        {"8 colours: bright text as bold", 0x1F, 3, S8, true, {pairFor(7, 1), true, false, false}},
+        {"8 colours: yellow is bold brown", 0x0E, 3, S8, true, {pairFor(6, 0), true, false, false}},
+        {"8 colours: dark text stays plain", 0x34, 3, S8, true, {pairFor(4, 3), false, false, false}},
+        {"black and white: bright as bold", 0x0F, 2, S16, true, {0, true, false, false}},
+        {"black and white: grey bar reversed", 0x70, 2, S16, true, {0, false, true, false}},
+        {"black and white: green is plain", 0x02, 2, Pc, true, {0, false, false, false}},
+        {"black and white: dark grey is dim", 0x08, 2, Pc, true, {0, false, false, false, true, false}},
+        {"black and white without dim: dark grey underlined", 0x08, 2, S16, false,
+         {0, false, false, false, false, true}},
+        {"mono: cyan is light", 0x38, 7, S16, true, {0, false, true, false, true, false}},
+        {"mono: green is light", 0x2E, 7, S16, true, {0, true, true, false}},
+        {"mono: brown is light", 0x6F, 7, S16, true, {0, true, true, false}},
+        {"mono: blue is dark", 0x1E, 7, S16, true, {0, true, false, false}},
+        {"mono: red and magenta are dark", 0x4F, 7, S16, true, {0, true, false, false}},
+        {"mono: magenta is dark", 0x50, 7, S16, true, {0, false, false, false}},
+        {"mono: dark grey on grey is dim and reversed", 0x78, 7, S16, true, {0, false, true, false, true, false}},
+        {"mono: blink kept", 0x8C, 7, S16, true, {0, true, false, true}},
+        {"no colour on the terminal, mode 3", 0x70, 3, None, true, {0, false, true, false}},
+        {"no colour, no dim: dark grey underlined", 0x38, 3, None, false, {0, false, true, false, false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CellLook look = cellLook(c.attribute, c.videoMode, c.scheme);
+        CellLook look = cellLook(c.attribute, c.videoMode, c.scheme, c.hasDim);
         EXPECT_EQ(look.pair, c.expected.pair);
         EXPECT_EQ(look.bold, c.expected.bold);
         EXPECT_EQ(look.reverse, c.expected.reverse);
         EXPECT_EQ(look.blink, c.expected.blink);
+        EXPECT_EQ(look.dim, c.expected.dim);
+        EXPECT_EQ(look.underline, c.expected.underline);
+    }
+}
+
+// In black and white the letters row shows three looks: a letter not yet
+// guessed (white) bold, a hit (green) plain, a miss (dark grey) dim, or
+// underlined where the terminal has no dim. Blanks are never underlined, or
+// the blanks between the masked words would join them into one line.
+TEST(TerminalRenderTest, BlackAndWhiteTellsUnguessedHitAndMissedLettersApart) {
+    for (bool hasDim : {true, false}) {
+        SCOPED_TRACE(hasDim ? "with dim" : "without dim");
+        CellLook unguessed = glyphLook('A', 0x0F, 2, ColourScheme::Pc, hasDim);
+        CellLook hit = glyphLook('B', 0x02, 2, ColourScheme::Pc, hasDim);
+        CellLook miss = glyphLook('C', 0x08, 2, ColourScheme::Pc, hasDim);
+        EXPECT_NE(unguessed, hit);
+        EXPECT_NE(hit, miss);
+        EXPECT_NE(unguessed, miss);
+        EXPECT_EQ(miss.dim, hasDim);
+        EXPECT_EQ(miss.underline, !hasDim);
+        EXPECT_FALSE(glyphLook(' ', 0x38, 2, ColourScheme::Pc, hasDim).underline);
+        EXPECT_EQ(glyphLook('_', 0x38, 2, ColourScheme::Pc, hasDim).underline, !hasDim);
     }
 }
 
@@ -97,6 +164,7 @@ TEST(TerminalRenderTest, BlanksLookAlikeWhenOnlyWhatTheyCannotShowDiffers) {
         int videoMode;
         ColourScheme scheme;
         bool alike;
+        bool hasDim = true;
     } cases[] = {
         {"equal cells", 'A', 0x1F, 'A', 0x1F, 3, S16, true},
         {"a letter in another colour", 'A', 0x1F, 'A', 0x1E, 3, S16, false},
@@ -107,11 +175,18 @@ TEST(TerminalRenderTest, BlanksLookAlikeWhenOnlyWhatTheyCannotShowDiffers) {
         {"blank and a letter", ' ', 0x07, 'x', 0x07, 3, S16, false},
         {"no colour: both not reversed", ' ', 0x17, ' ', 0x40, 3, None, true},
         {"no colour: reversed or not", ' ', 0x07, ' ', 0x70, 3, None, false},
-        {"black and white: grey and cyan both reversed", ' ', 0x70, ' ', 0x3F, 2, S16, true},
+        {"black and white: grey and cyan, both plain reversed", ' ', 0x70, ' ', 0x37, 2, S16, true},
+        // A reversed blank shows its bold and dim on what stands as its background.
+        {"black and white: a bold reversed blank over a plain one", ' ', 0x6F, ' ', 0x30, 2, S16, false},
+        {"black and white: a dim reversed blank over a plain one", ' ', 0x38, ' ', 0x30, 2, S16, false},
+        {"black and white: a blinking reversed blank", ' ', 0xB0, ' ', 0x30, 2, S16, false},
+        {"black and white: bold on a plain blank shows nothing", ' ', 0x0F, ' ', 0x07, 2, S16, true},
+        {"without dim dark grey is underlined, but never on a blank", ' ', 0x08, ' ', 0x07, 7, S16, true, false},
+        {"PC palette: blanks, text colour differs", ' ', 0x3E, ' ', 0x38, 3, ColourScheme::Pc, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(looksAlike(c.charA, c.attrA, c.charB, c.attrB, c.videoMode, c.scheme), c.alike);
+        EXPECT_EQ(looksAlike(c.charA, c.attrA, c.charB, c.attrB, c.videoMode, c.scheme, c.hasDim), c.alike);
     }
 }
 

@@ -22,14 +22,15 @@ public:
     void close() override { inner.close(); }
     void printStdout(const char* text) override { inner.printStdout(text); }
     void printStderr(const char* text) override { inner.printStderr(text); }
-    void present(const Screen& screen, int column, int row, int shape) override {
+    bool present(const Screen& screen, int column, int row, int shape) override {
         frames.push_back({screen, mousePointerLevel()});
-        inner.present(screen, column, row, shape);
+        return inner.present(screen, column, row, shape);
     }
     InputEvent pollInput() override { return inner.pollInput(); }
     void waitInput(int timeoutMs) override { inner.waitInput(timeoutMs); }
     int64_t monotonicMs() override { return inner.monotonicMs(); }
     int64_t calendarMs() override { return inner.calendarMs(); }
+    int64_t suspendedMs() override { return inner.suspendedMs(); }
     void sleepMs(int ms) override { inner.sleepMs(ms); }
     void toneOn(int frequencyHz, ToneKind kind) override { inner.toneOn(frequencyHz, kind); }
     void toneOff() override { inner.toneOff(); }
