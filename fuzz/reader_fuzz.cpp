@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/state.h"
+#include "game/state/state.h"
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "puzzlefile/reader.h"

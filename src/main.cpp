@@ -1,6 +1,6 @@
 #include "game/startup.h"
 #include "platform/console.h"
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 int main(int argc, char** argv) {
     useBackend(&terminalBackend());

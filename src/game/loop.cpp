@@ -4,7 +4,7 @@
 
 #include "game/scoreboard.h"
 #include "game/startup.h"
-#include "game/state.h"
+#include "game/state/state.h"
 #include "game/turn.h"
 #include "input/tones.h"
 #include "input/wait.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game/state.h"
+#include "game/state/state.h"
 
 // The players' table on rows 21 to 25. Raises mostMisses to misses for each
 // player listed.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/loop.h"
-#include "game/state.h"
+#include "game/state/state.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/datafolders.h"

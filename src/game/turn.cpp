@@ -1,7 +1,7 @@
 #include "game/turn.h"
 
 #include "game/scoreboard.h"
-#include "game/state.h"
+#include "game/state/state.h"
 #include "input/command.h"
 #include "input/tones.h"
 #include "puzzlefile/description.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game/state.h"
+#include "game/state/state.h"
 #include "input/elapsed.h"
 #include "platform/console.h"
 

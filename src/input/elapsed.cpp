@@ -1,6 +1,6 @@
 #include "input/elapsed.h"
 
-#include "game/state.h"
+#include "game/state/state.h"
 #include "platform/console.h"
 
 int showElapsed(int64_t start) {

@@ -1,6 +1,6 @@
 #include "input/tones.h"
 
-#include "game/state.h"
+#include "game/state/state.h"
 #include "platform/console.h"
 
 int playTone(int frequencyHz, int durationMs, ToneKind kind) {

@@ -1,6 +1,6 @@
 #include "input/wait.h"
 
-#include "game/state.h"
+#include "game/state/state.h"
 #include "platform/console.h"
 
 namespace {

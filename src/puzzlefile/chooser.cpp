@@ -1,6 +1,6 @@
 #include "puzzlefile/chooser.h"
 
-#include "game/state.h"
+#include "game/state/state.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 

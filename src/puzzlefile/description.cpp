@@ -1,6 +1,6 @@
 #include "puzzlefile/description.h"
 
-#include "game/state.h"
+#include "game/state/state.h"
 #include "input/wait.h"
 #include "platform/console.h"
 #include "puzzlefile/reader.h"

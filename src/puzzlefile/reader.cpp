@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "game/state.h"
+#include "game/state/state.h"
 #include "platform/console.h"
 #include "puzzlefile/alphabets.h"
 #include "puzzlefile/bytes.h"

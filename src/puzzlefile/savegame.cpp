@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
+#include "game/state/state.h"
 #include "input/tones.h"
 #include "input/wait.h"
 #include "platform/atomicfile.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/state.h"
+#include "game/state/state.h"
 
 // Rows 1 and 2: the title bar and the menu bar with its red hot letters and
 // the spin amount or "SOLVE".

@@ -1,6 +1,6 @@
 #include "screens/options.h"
 
-#include "game/state.h"
+#include "game/state/state.h"
 #include "platform/console.h"
 #include "screens/frame.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game/state.h"
+#include "game/state/state.h"
 #include "input/tones.h"
 #include "platform/console.h"
 #include "screens/frame.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "environment.h"
-#include "game/state.h"
+#include "game/state/state.h"
 #include "platform/console.h"
 #include "platform/headless.h"
 

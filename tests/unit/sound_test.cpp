@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/tonechoice.h"
-#include "platform/tonewave.h"
+#include "platform/terminal/tonewave.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // suspend, that take them back at the end and before a suspend, and that a
 // crash writes: literal strings, from the terminal's own description strings.
 
-#include "platform/terminal_modes.h"
+#include "platform/terminal/terminal_modes.h"
 
 #include <gtest/gtest.h>
 

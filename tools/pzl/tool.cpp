@@ -8,7 +8,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "game/version.h"
+#include "game/state/version.h"
 #include "puzzlefile/reader.h"
 #include "pzl/checks.h"
 #include "pzl/pzlfile.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound_devices.h"
+#include "platform/terminal/sound_devices.h"
 
 namespace {
 

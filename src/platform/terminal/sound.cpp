@@ -1,4 +1,4 @@
-#include "platform/sound.h"
+#include "platform/terminal/sound.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/sound_devices.h"
+#include "platform/terminal/sound_devices.h"
 #include "platform/tonechoice.h"
 
 std::thread startQuietThread(std::function<void()> body) {

@@ -1,4 +1,4 @@
-#include "platform/tonewave.h"
+#include "platform/terminal/tonewave.h"
 
 SquareWave::SquareWave(int sampleRateHz, int rampFrames, int16_t amplitude)
     : rate_(sampleRateHz > 0 ? sampleRateHz : 1),

@@ -5,7 +5,7 @@
 // was found on every way out (orderly end, a signal, hang-up or crash) and
 // while the program is suspended.
 
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -25,13 +25,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/cell_look.h"
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
 #include "platform/palette.h"
-#include "platform/sound.h"
-#include "platform/terminal_modes.h"
-#include "platform/terminal_probe.h"
-#include "platform/terminal_render.h"
+#include "platform/terminal/glyph_stand_in.h"
+#include "platform/terminal/sound.h"
+#include "platform/terminal/terminal_modes.h"
+#include "platform/terminal/terminal_probe.h"
 
 namespace {
 

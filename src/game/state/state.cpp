@@ -1,4 +1,4 @@
-#include "game/state.h"
+#include "game/state/state.h"
 
 GameState game;
 

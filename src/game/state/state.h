@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/version.h"
+#include "game/state/version.h"
 #include "platform/console.h"
 
 constexpr const char* VersionText = TAVRINEL_VERSION;

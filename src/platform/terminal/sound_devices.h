@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/sound.h"
+#include "platform/terminal/sound.h"
 
 // The PC speaker's input device (tone events; needs write access to it).
 std::unique_ptr<ToneOutput> openSpeakerDevice();

@@ -2,7 +2,7 @@
 // thread feeds the device while a tone sounds and for a moment after, then
 // lets it rest; the game's thread only sets the pitch it wants.
 
-#include "platform/sound_devices.h"
+#include "platform/terminal/sound_devices.h"
 
 #if TAVRINEL_HAVE_ALSA
 
@@ -15,7 +15,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/tonewave.h"
+#include "platform/terminal/tonewave.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_probe.h"
+#include "platform/terminal/terminal_probe.h"
 
 #include <curses.h>
 #include <term.h>

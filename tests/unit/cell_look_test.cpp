@@ -1,4 +1,5 @@
-#include "platform/terminal_render.h"
+#include "platform/cell_look.h"
+#include "platform/terminal/glyph_stand_in.h"
 
 #include <gtest/gtest.h>
 
