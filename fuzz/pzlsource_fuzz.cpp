@@ -27,7 +27,7 @@ bool sameText(const PuzzleBook& a, const PuzzleBook& b) {
         if (a.description[line].text != b.description[line].text) return false;
     for (size_t k = 0; k < a.puzzles.size(); ++k)
         for (int item = 0; item < ItemCount; ++item)
-            for (int line = 0; line < ItemLines; ++line)
+            for (int line = 0; line < LinesPerItem; ++line)
                 if (a.puzzles[k].items[item][line].text != b.puzzles[k].items[item][line].text) return false;
     return true;
 }

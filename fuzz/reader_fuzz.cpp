@@ -10,6 +10,7 @@
 #include "game/state/state.h"
 #include "platform/console.h"
 #include "platform/headless.h"
+#include "puzzlefile/format/lines.h"
 #include "puzzlefile/reader.h"
 
 namespace {

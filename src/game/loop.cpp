@@ -1,9 +1,11 @@
 #include "game/loop.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "game/puzzlefiles.h"
 #include "game/scoreboard.h"
-#include "game/startup.h"
+#include "game/shutdown.h"
 #include "game/state/state.h"
 #include "game/turn.h"
 #include "input/tones.h"
@@ -16,8 +18,6 @@
 #include "screens/gamescreen.h"
 
 namespace {
-
-std::FILE* openStream = nullptr;
 
 // The pattern of the chooser inside the game: the command line's is not used
 // again.
@@ -55,13 +55,14 @@ int chooseAnotherFile(int fetchResult) {
         // A choice was made: from here on a failure shows its box, so that a
         // bad only file cannot send the chooser round without a key read.
         game.fileUsable = 1;
-        openStream = openChosenPuzzleFile(search);
-        if (openStream == nullptr) {
+        std::FILE* stream = openChosenPuzzleFile(search);
+        if (stream == nullptr) {
             fetchResult = PuzzleFileInvalid;
             continue;
         }
-        fetchResult = openPuzzleFile(openStream);
-        if (fetchResult >= 0) fetchResult = loadNextPuzzle(openStream);
+        keepPuzzleStream(stream);
+        fetchResult = openPuzzleFile(stream);
+        if (fetchResult >= 0) fetchResult = loadNextPuzzle(stream);
         if (fetchResult < 0) closePuzzleStream();
     }
     return fetchResult;
@@ -224,11 +225,6 @@ bool playPuzzle() {
 
 }  // namespace
 
-void closePuzzleStream() {
-    if (openStream != nullptr) std::fclose(openStream);
-    openStream = nullptr;
-}
-
 int itemHasUnguessedConsonant(int item) {
     for (const auto& line : game.items.line[item])
         for (uint8_t byte : line)
@@ -243,8 +239,7 @@ void nextPlayer() {
         ++game.currentPlayer;
 }
 
-void playPuzzles(std::FILE* stream) {
-    openStream = stream;
+void playPuzzles() {
     for (;;) {
         for (PlayerStats& stats : game.playerStats) stats.misses = 0;
         clearBoard(game.board);
@@ -253,7 +248,7 @@ void playPuzzles(std::FILE* stream) {
         chooseStartingPlayer();
 
         int fetchResult = AllPuzzlesPlayed;
-        if (game.fileUsable && openStream != nullptr) fetchResult = loadNextPuzzle(openStream);
+        if (game.fileUsable && puzzleStream() != nullptr) fetchResult = loadNextPuzzle(puzzleStream());
         if (fetchResult < 0) fetchResult = chooseAnotherFile(fetchResult);
 
         drawGameScreen(fetchResult);

@@ -1,15 +1,10 @@
 #pragma once
 // The game loop: one pass per puzzle until the players quit.
 
-#include <cstdio>
-
-// Plays puzzles from `stream`, the open puzzle file (already opened with
-// openPuzzleFile), choosing other files as they run out. Ends through
-// shutDown.
-[[noreturn]] void playPuzzles(std::FILE* stream);
-
-// Closes the open puzzle file, if any (the shut-down does this).
-void closePuzzleStream();
+// Plays puzzles from the open puzzle file, the reader's stream (already
+// opened with openPuzzleFile), choosing other files as they run out. Ends
+// through shutDown.
+[[noreturn]] void playPuzzles();
 
 // 1 when item (0..4) has a consonant capital, in any of its 80 stored
 // columns, that is Unguessed on game.board; else 0.

@@ -1,18 +1,16 @@
 #include "game/startup.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "game/loop.h"
+#include "game/puzzlefiles.h"
+#include "game/shutdown.h"
 #include "game/state/state.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/datafolders.h"
 #include "platform/dirsearch.h"
-#include "platform/regularfile.h"
 #include "puzzlefile/chooser.h"
 #include "puzzlefile/reader.h"
 #include "screens/names.h"
@@ -55,55 +53,12 @@ const char* const UsageText =
 namespace {
 
 constexpr const char* DefaultPattern = "*.pzl";
-constexpr const char* NoFilesMessage = "No puzzle files found in current directory \n";
-
-TextInfo savedConsoleState;
-
-void copyName(char* destination, const char* source, size_t limit) {
-    size_t length = std::strlen(source);
-    if (length > limit) length = limit;
-    std::memcpy(destination, source, length);
-    destination[length] = '\0';
-}
-
 [[noreturn]] void endWithMessage(const char* text, int status) {
     activeBackend().printStdout(text);
     endProgram(status);
 }
 
 }  // namespace
-
-bool findPuzzleFiles(const char* pattern, FileSearch& search) {
-    return findInFolders(pattern, processDataFolders().puzzleFolders, search);
-}
-
-void endNoPuzzleFiles(const char* pattern) {
-    std::vector<std::string> folders = processDataFolders().puzzleFolders;
-    std::string line = "tavrinel: ";
-    if (folders.empty()) {
-        line += "no puzzle folder was searched";
-        if (std::getenv("TAVRINEL_PUZZLES") != nullptr) line += " (TAVRINEL_PUZZLES is empty)";
-    } else {
-        line += "puzzle folders searched: ";
-        for (size_t i = 0; i < folders.size(); ++i) line += (i > 0 ? ", " : "") + folders[i];
-    }
-    std::string tooLong = nameTooLong(pattern, folders);
-    if (!tooLong.empty())
-        line += "; " + tooLong + " is not listed: a puzzle file's name has at most 8 characters before .pzl";
-    activeBackend().printStdout(NoFilesMessage);
-    activeBackend().printStderr((line + "\n").c_str());
-    endProgram(4);
-}
-
-std::FILE* openChosenPuzzleFile(const FileSearch& search) {
-    FoundFile chosen = currentMatch(search);
-    if (chosen.name.empty()) return nullptr;
-    std::FILE* stream = openRegularStream(foundPath(chosen));
-    if (stream == nullptr) return nullptr;
-    copyName(game.puzzleFileName, chosen.name.c_str(), sizeof game.puzzleFileName - 1);
-    game.puzzleFolder = chosen.folder;
-    return stream;
-}
 
 void patternFromArguments(int argc, const char* const* argv, char pattern[13]) {
     std::strcpy(pattern, DefaultPattern);
@@ -152,18 +107,6 @@ void applyOptionTable(int argc, const char* const* argv) {
     }
 }
 
-void shutDown() {
-    setTextWindow(savedConsoleState.winLeft, savedConsoleState.winTop, savedConsoleState.winRight,
-                  savedConsoleState.winBottom);
-    setTextAttribute(savedConsoleState.attribute);
-    setVideoMode(savedConsoleState.videoMode);
-    setCursorShape(2);
-    clearWindow();
-    closePuzzleStream();
-    presentScreen();
-    endProgram(0);
-}
-
 void runProgram(int argc, const char* const* argv) {
     Backend& backend = activeBackend();
     for (int i = 1; i < argc; ++i) {
@@ -191,13 +134,13 @@ void runProgram(int argc, const char* const* argv) {
     }
     consoleAttach();
 
-    savedConsoleState = getTextInfo();
+    const TextInfo found = rememberConsoleState();
     speakerOff();
     setCursorShape(0);
     game.settings.mouseEnabled = static_cast<int16_t>(mouseReset());
     for (int16_t& letter : game.board.state) letter = Unguessed;
 
-    if (savedConsoleState.videoMode != 7) setVideoMode(3);
+    if (found.videoMode != 7) setVideoMode(3);
     int options = firstArgumentPass(argc, argv);
     if (options == 0) {
         if (chooseOptions(OptionsAtStartup) == 0) shutDown();
@@ -214,6 +157,7 @@ void runProgram(int argc, const char* const* argv) {
         std::string text = "Unable to open " + foundPath(currentMatch(search)) + " \n";
         endWithMessage(text.c_str(), 4);
     }
+    keepPuzzleStream(stream);
     openPuzzleFile(stream);
-    playPuzzles(stream);
+    playPuzzles();
 }

@@ -1,32 +1,11 @@
 #pragma once
-// The program's entry and its one orderly way out.
-
-#include <cstdio>
-
-#include "platform/dirsearch.h"
+// The program's entry: the command line, the start-up screens and the
+// first puzzle file.
 
 // Runs the game on the active backend: reads the command line, finds the
 // puzzle files, takes over the terminal, and plays until the user quits.
 // Never returns: every ending goes through the backend's endProgram.
 [[noreturn]] void runProgram(int argc, const char* const* argv);
-
-// Puts the console back as it was found, closes the puzzle file and ends
-// the program with status 0.
-[[noreturn]] void shutDown();
-
-// Searches the puzzle files of `pattern`: the current directory, and when
-// it has none, the puzzle folders. False when nothing matches anywhere.
-bool findPuzzleFiles(const char* pattern, FileSearch& search);
-
-// Gives the terminal back, says that no puzzle file was found (on standard
-// error also which folders were searched and, when that is why, that a
-// name was too long) and ends the program with status 4.
-[[noreturn]] void endNoPuzzleFiles(const char* pattern);
-
-// Opens the entry the search stands on, from its own folder, for reading,
-// only when it is a regular file; records its name and folder as the open
-// puzzle file's. nullptr when it cannot be opened (nothing recorded).
-std::FILE* openChosenPuzzleFile(const FileSearch& search);
 
 // The pieces of the command line, for the start-up and the tests.
 //

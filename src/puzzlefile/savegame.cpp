@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,21 +24,17 @@
 #include "platform/datafolders.h"
 #include "platform/dirsearch.h"
 #include "platform/regularfile.h"
-#include "puzzlefile/bytes.h"
+#include "puzzlefile/format/savedgame.h"
 #include "puzzlefile/reader.h"
 #include "screens/frame.h"
 
 namespace {
 
-constexpr int NamesBytes = PlayerNameBytes * MaxPlayers;  // 84
-constexpr int StatsBytes = 8 * 2 * MaxPlayers;             // 64
-// The file less its table of 4 bytes a puzzle: the two counts, the names,
-// the statistics, the current player and the number of players (156).
-constexpr int FixedBytes = 2 + 2 + NamesBytes + StatsBytes + 2 + 2;
-
-// The file's numbers are 16-bit signed, but for the table's offsets.
-void put16(std::vector<uint8_t>& out, int value) { appendLe16(out, static_cast<uint16_t>(value)); }
-int16_t get16(const uint8_t* in) { return static_cast<int16_t>(readLe16(in)); }
+// A player's statistics in the order the file stores them.
+std::array<int16_t*, StatsPerPlayer> storedOrder(PlayerStats& s) {
+    return {&s.plays, &s.clues, &s.solutions, &s.mostMisses, &s.leastMisses, &s.misses, &s.winnings,
+            &s.bankedWinnings};
+}
 
 // The puzzle file's name with "SVD" over its last three characters.
 std::string baseSaveName() {
@@ -63,32 +62,49 @@ void openPrompt(const char* heading) {
     printFormatted("%s", heading);
 }
 
-std::vector<uint8_t> savedGameBytes() {
+// The game as it stands, as a saved game.
+SavedGame savedGameOfPlay() {
     const PuzzleFileState& file = puzzleFileState();
+    SavedGame saved;
     int count = file.puzzleCount < 0 ? 0 : file.puzzleCount;
     if (count > MaxPuzzles) count = MaxPuzzles;
+    saved.puzzleCount = static_cast<int16_t>(count);
+    saved.puzzlesPlayed = file.puzzlesPlayed;
+    std::copy(file.puzzleOffset, file.puzzleOffset + count, saved.puzzleOffset);
     // The puzzle in progress is written as not yet handed out.
-    int played = file.puzzlesPlayed;
-    std::vector<uint32_t> table(file.puzzleOffset, file.puzzleOffset + count);
-    if (played > 0 && file.currentPuzzleIndex >= 0 && file.currentPuzzleIndex < count &&
-        table[file.currentPuzzleIndex] == 0) {
-        table[file.currentPuzzleIndex] = file.currentPuzzleOffset;
-        --played;
+    if (saved.puzzlesPlayed > 0 && file.currentPuzzleIndex >= 0 && file.currentPuzzleIndex < count &&
+        saved.puzzleOffset[file.currentPuzzleIndex] == 0) {
+        saved.puzzleOffset[file.currentPuzzleIndex] = file.currentPuzzleOffset;
+        --saved.puzzlesPlayed;
     }
-    std::vector<uint8_t> out;
-    out.reserve(FixedBytes + 4 * count);
-    put16(out, count);
-    put16(out, played);
-    for (uint32_t offset : table) appendLe32(out, offset);
-    for (const auto& name : game.playerName)
-        out.insert(out.end(), name, name + PlayerNameBytes);
-    for (const PlayerStats& s : game.playerStats)
-        for (int16_t value : {s.plays, s.clues, s.solutions, s.mostMisses, s.leastMisses, s.misses,
-                              s.winnings, s.bankedWinnings})
-            put16(out, value);
-    put16(out, game.currentPlayer);
-    put16(out, game.settings.playerCount);
-    return out;
+    std::memcpy(saved.playerName, game.playerName, sizeof saved.playerName);
+    for (int p = 0; p < MaxPlayers; ++p) {
+        std::array<int16_t*, StatsPerPlayer> stats = storedOrder(game.playerStats[p]);
+        for (int k = 0; k < StatsPerPlayer; ++k) saved.playerStats[p][k] = *stats[k];
+    }
+    saved.currentPlayer = game.currentPlayer;
+    saved.playerCount = game.settings.playerCount;
+    return saved;
+}
+
+// Takes the saved game's table, and with `players` also its players, their
+// statistics and the turn.
+void applySavedGame(const SavedGame& saved, bool players) {
+    if (players) {
+        std::memcpy(game.playerName, saved.playerName, sizeof game.playerName);
+        for (int p = 0; p < MaxPlayers; ++p) {
+            std::array<int16_t*, StatsPerPlayer> stats = storedOrder(game.playerStats[p]);
+            for (int k = 0; k < StatsPerPlayer; ++k) *stats[k] = saved.playerStats[p][k];
+        }
+        game.currentPlayer = saved.currentPlayer;
+        game.settings.playerCount = saved.playerCount;
+        for (int p = 0; p < game.settings.playerCount; ++p) game.playerStats[p].misses = 0;
+    }
+    PuzzleFileState& file = puzzleFileState();
+    file.puzzleCount = saved.puzzleCount;
+    file.puzzlesPlayed = saved.puzzlesPlayed;
+    for (int i = 0; i < saved.puzzleCount; ++i) file.puzzleOffset[i] = saved.puzzleOffset[i];
+    game.puzzlesRemaining = static_cast<int16_t>(file.puzzleCount - file.puzzlesPlayed);
 }
 
 // Whether saves of the open puzzle file go beside it: for a file of the
@@ -229,19 +245,6 @@ void showSaveFailure(const std::string& name, const std::string& reason) {
     restoreScreen();
 }
 
-bool validSave(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < FixedBytes) return false;
-    int count = get16(bytes.data());
-    int played = get16(bytes.data() + 2);
-    if (count < 0 || count > MaxPuzzles) return false;
-    if (bytes.size() != static_cast<size_t>(FixedBytes + 4 * count)) return false;
-    if (played < 0 || played > count) return false;
-    const uint8_t* tail = bytes.data() + 4 + 4 * count + NamesBytes + StatsBytes;
-    int current = get16(tail);
-    int players = get16(tail + 2);
-    return players >= 1 && players <= MaxPlayers && current >= 0 && current < players;
-}
-
 }  // namespace
 
 int askSaveSuffix(const char* name) {
@@ -274,7 +277,7 @@ int saveGame() {
     std::string reason;
     if (suffixCharacter(key, suffix)) {
         name.back() = suffix;
-        reason = writeSave(name, savedGameBytes());
+        reason = writeSave(name, encodeSavedGame(savedGameOfPlay()));
     } else {
         name.back() = static_cast<char>(key & 0xFF);
         reason = "The suffix must be a letter, a digit, _ or -";
@@ -297,31 +300,9 @@ int restoreGame() {
     name.back() = suffix;
     std::vector<uint8_t> bytes;
     std::string path = locateSaveFile(name);
-    if (path.empty() || !readRegularFile(path, FixedBytes + 4 * MaxPuzzles, bytes) || !validSave(bytes)) return 0;
-
-    PuzzleFileState& file = puzzleFileState();
-    int count = get16(bytes.data());
-    const uint8_t* players = bytes.data() + 4 + 4 * count;
-    if (askRestorePlayers()) {
-        for (int p = 0; p < MaxPlayers; ++p) {
-            std::memcpy(game.playerName[p], players + PlayerNameBytes * p, PlayerNameBytes);
-            game.playerName[p][PlayerNameBytes - 1] = '\0';
-        }
-        const uint8_t* stats = players + NamesBytes;
-        for (PlayerStats& s : game.playerStats) {
-            for (int16_t* value : {&s.plays, &s.clues, &s.solutions, &s.mostMisses, &s.leastMisses,
-                                   &s.misses, &s.winnings, &s.bankedWinnings}) {
-                *value = get16(stats);
-                stats += 2;
-            }
-        }
-        game.currentPlayer = get16(stats);
-        game.settings.playerCount = get16(stats + 2);
-        for (int p = 0; p < game.settings.playerCount; ++p) game.playerStats[p].misses = 0;
-    }
-    file.puzzleCount = static_cast<int16_t>(count);
-    file.puzzlesPlayed = get16(bytes.data() + 2);
-    for (int i = 0; i < count; ++i) file.puzzleOffset[i] = readLe32(bytes.data() + 4 + 4 * i);
-    game.puzzlesRemaining = static_cast<int16_t>(file.puzzleCount - file.puzzlesPlayed);
+    if (path.empty() || !readRegularFile(path, MaxSavedGameBytes, bytes)) return 0;
+    std::optional<SavedGame> saved = decodeSavedGame(bytes);
+    if (!saved) return 0;
+    applySavedGame(*saved, askRestorePlayers() != 0);
     return 1;
 }

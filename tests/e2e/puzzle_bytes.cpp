@@ -1,6 +1,6 @@
 #include "puzzle_bytes.h"
 
-#include "puzzlefile/alphabets.h"
+#include "puzzlefile/format/alphabets.h"
 
 namespace {
 

@@ -70,7 +70,7 @@ std::string placeOf(const BundledSource& source, const TextLine& line) {
 // The lines of an item joined by blanks, reduced to its words and numbers,
 // so that two texts that differ only in punctuation or line breaks compare
 // equal: "THE LION'S SHARE" and "THE LIONS\nSHARE!" both give "THE LIONS SHARE".
-std::string comparable(const std::array<TextLine, ItemLines>& item) {
+std::string comparable(const std::array<TextLine, LinesPerItem>& item) {
     std::string text;
     bool gap = false;
     for (const TextLine& line : item) {
@@ -98,7 +98,7 @@ std::vector<const TextLine*> linesOf(const BundledSource& source) {
     return lines;
 }
 
-std::string joinedText(const std::array<TextLine, ItemLines>& item) {
+std::string joinedText(const std::array<TextLine, LinesPerItem>& item) {
     std::string text;
     for (const TextLine& line : item)
         if (!line.text.empty()) text += (text.empty() ? "" : " / ") + cp437ToUtf8(line.text);

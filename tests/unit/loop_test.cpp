@@ -28,9 +28,10 @@ protected:
     // script. Then plays it until the game ends.
     int play(const PuzzleFileContents& contents) {
         file_ = openBytes(buildPuzzleFile(contents));
+        keepPuzzleStream(file_);
         EXPECT_EQ(openPuzzleFile(file_), 0);
         try {
-            playPuzzles(file_);
+            playPuzzles();
         } catch (const ProgramExit& e) {
             return e.status;
         }

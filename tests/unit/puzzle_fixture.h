@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "puzzlefile/alphabets.h"
+#include "puzzlefile/format/alphabets.h"
 
 // The fifteen plain lines of one puzzle in file order: clue 1 lines 1..3,
 // clue 2 lines 1..3, clue 3, clue 4, then the solution's three lines.

@@ -18,9 +18,9 @@
 
 #include "platform/cp437.h"
 #include "platform/utf8.h"
-#include "puzzlefile/alphabets.h"
-#include "puzzlefile/bytes.h"
-#include "puzzlefile/reader.h"
+#include "puzzlefile/format/alphabets.h"
+#include "puzzlefile/format/bytes.h"
+#include "puzzlefile/format/lines.h"
 #include "pzl/checks.h"
 #include "pzl/cp437text.h"
 #include "pzl/pzlfile.h"
@@ -662,14 +662,14 @@ TEST_F(PzlToolRun, RandomSourcesComeBackByteForByte) {
         for (size_t line = below(4); line > 0; --line) source += "Description: " + utf8(text(below(71))) + "\n";
         const char* const modes[] = {"", "Mode: All Clues\n", "Mode: Solution Only\n"};
         source += modes[below(3)];
-        std::vector<std::array<std::string, ItemCount * ItemLines>> puzzles(below(4));
+        std::vector<std::array<std::string, ItemCount * LinesPerItem>> puzzles(below(4));
         for (auto& lines : puzzles) {
             source += "Puzzle\n";
             for (int item = 0; item < ItemCount; ++item) {
                 for (size_t line = 0, count = below(4); line < count; ++line) {
                     const size_t kind = below(5);
-                    lines[item * ItemLines + line] = text(kind < 4 ? lengths[kind] : 2 + below(67));
-                    source += std::string(keys[item]) + ": " + utf8(lines[item * ItemLines + line]) + "\n";
+                    lines[item * LinesPerItem + line] = text(kind < 4 ? lengths[kind] : 2 + below(67));
+                    source += std::string(keys[item]) + ": " + utf8(lines[item * LinesPerItem + line]) + "\n";
                 }
             }
         }

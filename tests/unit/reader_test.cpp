@@ -6,7 +6,8 @@
 
 #include "helpers.h"
 #include "puzzle_fixture.h"
-#include "puzzlefile/alphabets.h"
+#include "puzzlefile/format/alphabets.h"
+#include "puzzlefile/format/lines.h"
 #include "puzzlefile/reader.h"
 
 namespace {

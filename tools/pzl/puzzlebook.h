@@ -8,12 +8,7 @@
 #include <string>
 #include <vector>
 
-constexpr int ItemCount = 5;         // clues 1 to 4, then the solution
-constexpr int ItemLines = 3;         // lines per clue or solution
-constexpr int MaxLineBytes = 68;     // text bytes of one stored line
-constexpr int ShownColumns = 65;     // columns of a line the game shows and counts
-constexpr int DescriptionLines = 3;
-constexpr int DescriptionBytes = 70;
+#include "puzzlefile/format/layout.h"
 
 // A line of a source (line > 0), or a place in a puzzle file described in
 // words ("puzzle 3, clue 2 line 1 (byte 1234)"). Empty when the text was
@@ -32,7 +27,7 @@ struct TextLine {
 
 struct Puzzle {
     Origin origin;  // the "Puzzle" line, or the record in the file
-    std::array<std::array<TextLine, ItemLines>, ItemCount> items{};
+    std::array<std::array<TextLine, LinesPerItem>, ItemCount> items{};
 };
 
 struct PuzzleBook {

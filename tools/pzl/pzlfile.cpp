@@ -2,19 +2,12 @@
 
 #include <algorithm>
 
-#include "puzzlefile/alphabets.h"
-#include "puzzlefile/reader.h"
+#include "puzzlefile/format/alphabets.h"
+#include "puzzlefile/format/bytes.h"
+#include "puzzlefile/format/header.h"
 #include "pzl/cp437text.h"
-#include "puzzlefile/bytes.h"
 
 namespace {
-
-constexpr size_t DescriptionOffset = 1;
-constexpr size_t ModeOffset = 211;
-constexpr size_t CountOffset = 212;
-
-uint16_t get16(std::span<const uint8_t> bytes, size_t at) { return readLe16(bytes.data() + at); }
-uint32_t get32(std::span<const uint8_t> bytes, size_t at) { return readLe32(bytes.data() + at); }
 
 std::string byteCount(size_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
 
@@ -31,14 +24,15 @@ void checkBytes(const std::string& text, const Origin& origin, Diagnostics& diag
     }
 }
 
-void readDescription(std::span<const uint8_t> bytes, int line, TextLine& target, Diagnostics& diagnostics) {
+void readDescription(const PuzzleHeader& header, int line, TextLine& target, Diagnostics& diagnostics) {
     const size_t start = DescriptionOffset + static_cast<size_t>(line) * DescriptionBytes;
+    const uint8_t* stored = header.description[line];
     target.origin.place = "description line " + std::to_string(line + 1) + " (byte " + std::to_string(start) + ")";
     size_t length = 0;
-    while (length < DescriptionBytes && bytes[start + length] != 0) ++length;
-    target.text.assign(reinterpret_cast<const char*>(&bytes[start]), length);
+    while (length < DescriptionBytes && stored[length] != 0) ++length;
+    target.text.assign(reinterpret_cast<const char*>(stored), length);
     for (size_t p = length; p < DescriptionBytes; ++p) {
-        if (bytes[start + p] != 0) {
+        if (stored[p] != 0) {
             diagnostics.push_back(diagnosticAt(Severity::Warning, target.origin,
                                                "bytes after the first zero byte are never shown; left out"));
             break;
@@ -53,7 +47,7 @@ void readDescription(std::span<const uint8_t> bytes, int line, TextLine& target,
 void readRecord(std::span<const uint8_t> bytes, size_t offset, Puzzle& puzzle, Diagnostics& diagnostics) {
     size_t at = offset;
     for (int item = 0; item < ItemCount; ++item) {
-        for (int line = 0; line < ItemLines; ++line) {
+        for (int line = 0; line < LinesPerItem; ++line) {
             TextLine& target = puzzle.items[item][line];
             target.origin.place = puzzle.origin.place + ", " + itemName(item) + " line " + std::to_string(line + 1) +
                                   " (byte " + std::to_string(at) + ")";
@@ -99,7 +93,7 @@ std::vector<uint8_t> buildPuzzleFile(const PuzzleBook& book) {
     appendLe16(out, static_cast<uint16_t>(book.puzzles.size()));
 
     std::vector<uint8_t> records;
-    const size_t tableEnd = HeaderBytes + 4 * book.puzzles.size();
+    const size_t tableEnd = TableOffset + OffsetBytes * book.puzzles.size();
     for (const Puzzle& puzzle : book.puzzles) {
         appendLe32(out, static_cast<uint32_t>(tableEnd + records.size()));
         for (const auto& item : puzzle.items) {
@@ -119,42 +113,45 @@ PuzzleBook readPuzzleFile(std::span<const uint8_t> bytes, Diagnostics& diagnosti
     auto headerError = [&](const std::string& message) {
         diagnostics.push_back({Severity::Error, 0, message});
     };
-    if (bytes.empty()) {
+    PuzzleHeader header;
+    const HeaderCheck check = parsePuzzleHeader(bytes, header);
+    switch (check) {
+    case HeaderCheck::Whole: break;
+    case HeaderCheck::Empty:
         headerError("the file is empty");
         return book;
-    }
-    if (bytes[0] != PuzzleFormatByte) {
+    case HeaderCheck::NotPuzzleFile:
         headerError("format byte " + std::to_string(bytes[0]) + ", not " + std::to_string(PuzzleFormatByte) +
                     ": not a puzzle file");
         return book;
-    }
-    if (bytes.size() < HeaderBytes) {
+    case HeaderCheck::EndsInHeader:
         headerError("the file ends inside the header (" + byteCount(bytes.size()) + " of " +
-                    std::to_string(HeaderBytes) + ")");
+                    std::to_string(TableOffset) + ")");
         return book;
+    case HeaderCheck::TooManyPuzzles:
+    case HeaderCheck::EndsInTable:
+        break;  // told below, after the description and the mode
     }
     for (int line = 0; line < DescriptionLines; ++line)
-        readDescription(bytes, line, book.description[line], diagnostics);
+        readDescription(header, line, book.description[line], diagnostics);
 
-    const uint8_t mode = bytes[ModeOffset];
-    book.allClues = mode != 0;
-    if (mode > 1)
+    book.allClues = header.modeByte != 0;
+    if (header.modeByte > 1)
         diagnostics.push_back({Severity::Warning, 0,
-                               "mode byte " + std::to_string(mode) +
+                               "mode byte " + std::to_string(header.modeByte) +
                                    " plays as All Clues; a build of the source writes 1"});
 
-    const uint16_t count = get16(bytes, CountOffset);
-    if (count > MaxPuzzles) {
-        headerError("puzzle count " + std::to_string(count) + "; the game holds at most " +
+    if (check == HeaderCheck::TooManyPuzzles) {
+        headerError("puzzle count " + std::to_string(header.storedCount) + "; the game holds at most " +
                     std::to_string(MaxPuzzles));
         return book;
     }
-    if (bytes.size() < HeaderBytes + 4u * count) {
-        headerError("the file ends inside the table of " + std::to_string(count) + " puzzles");
+    if (check == HeaderCheck::EndsInTable) {
+        headerError("the file ends inside the table of " + std::to_string(header.storedCount) + " puzzles");
         return book;
     }
-    for (size_t k = 0; k < count; ++k) {
-        const uint32_t offset = get32(bytes, HeaderBytes + 4 * k);
+    for (int k = 0; k < header.puzzleCount; ++k) {
+        const uint32_t offset = header.puzzleOffset[k];
         Puzzle puzzle;
         puzzle.origin.place = "puzzle " + std::to_string(k + 1) + " (byte " + std::to_string(offset) + ")";
         if (offset == 0) {

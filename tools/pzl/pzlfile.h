@@ -1,20 +1,14 @@
 #pragma once
 // Puzzle files: the bytes the game reads, built from a book and read back.
-//
-// Layout: the format byte 17; three description lines of 70 bytes, padded
-// with zero bytes; the mode byte (0 Solution Only, 1 All Clues); the puzzle
-// count (16 bits, little-endian); one 32-bit offset per puzzle; then the
-// records in puzzle order. A record is fifteen lines (clue 1 lines 1 to 3,
-// ... clue 4, solution lines 1 to 3), each its text and one line feed, with
-// every capital enciphered by its position in the line.
+// The layout is puzzlefile/format/layout.h's; a built file pads its
+// description lines with zero bytes, writes the mode byte 0 or 1 and its
+// records in puzzle order right after the table.
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "pzl/puzzlebook.h"
-
-constexpr size_t HeaderBytes = 214;  // the header before the table of offsets
 
 // The file of a book that parses without errors (lines of at most 68 bytes,
 // description lines of at most 70, at most 400 puzzles).

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "puzzlefile/reader.h"
+#include "puzzlefile/format/layout.h"
 #include "pzl/cp437text.h"
 
 namespace {
@@ -147,7 +147,7 @@ void SourceReader::itemLine(int line, int item, const std::string& key, std::str
         error(line, key + " comes before the first Puzzle line");
         return;
     }
-    if (itemLineCount_[item] == ItemLines) {
+    if (itemLineCount_[item] == LinesPerItem) {
         error(line, "more than three lines in " + itemName(item));
         return;
     }
@@ -197,7 +197,7 @@ std::string writeSource(const PuzzleBook& book) {
         for (int item = 0; item < ItemCount; ++item) {
             const std::string key = item == ItemCount - 1 ? "Solution" : "Clue " + std::to_string(item + 1);
             int used = 1;
-            for (int line = 0; line < ItemLines; ++line)
+            for (int line = 0; line < LinesPerItem; ++line)
                 if (!puzzle.items[item][line].text.empty()) used = line + 1;
             for (int line = 0; line < used; ++line) writeStatement(out, key, puzzle.items[item][line].text);
         }

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "game/state/version.h"
-#include "puzzlefile/reader.h"
+#include "puzzlefile/format/layout.h"
 #include "pzl/checks.h"
 #include "pzl/pzlfile.h"
 #include "pzl/source.h"

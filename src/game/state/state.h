@@ -8,6 +8,7 @@
 
 #include "game/state/version.h"
 #include "platform/console.h"
+#include "puzzlefile/format/layout.h"  // the sizes the files fix: players, names, items, lines
 
 constexpr const char* VersionText = TAVRINEL_VERSION;
 
@@ -34,21 +35,12 @@ struct PlayerStats {
     int16_t bankedWinnings = 0;   // units of 50 dollars
 };
 
-constexpr int PlayerNameBytes = 21;  // 20 characters and a zero byte
-constexpr int MaxPlayers = 4;
-
 enum LetterState : int16_t {
     Unguessed = 0,
     Hit = 1,
     Miss = 2,
     Locked = 5,
 };
-
-constexpr int ItemCount = 5;        // clues 0..3, solution 4
-constexpr int SolutionItem = 4;
-constexpr int LinesPerItem = 3;
-constexpr int LineBytes = 80;
-constexpr int ShownColumns = 65;    // only these are shown, counted and guessed
 
 struct PuzzleItems {
     uint8_t line[ItemCount][LinesPerItem][LineBytes] = {};

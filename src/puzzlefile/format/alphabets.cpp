@@ -1,4 +1,4 @@
-#include "puzzlefile/alphabets.h"
+#include "puzzlefile/format/alphabets.h"
 
 const char evenAlphabet[26] = {'Q', 'M', 'Z', 'T', 'A', 'K', 'W', 'E', 'R', 'C', 'Y', 'L', 'B',
                                'U', 'X', 'G', 'O', 'J', 'V', 'N', 'H', 'S', 'I', 'F', 'P', 'D'};

@@ -1,0 +1,25 @@
+#include "game/shutdown.h"
+
+#include "platform/console.h"
+#include "puzzlefile/reader.h"
+
+namespace {
+TextInfo savedConsoleState;
+}  // namespace
+
+TextInfo rememberConsoleState() {
+    savedConsoleState = getTextInfo();
+    return savedConsoleState;
+}
+
+void shutDown() {
+    setTextWindow(savedConsoleState.winLeft, savedConsoleState.winTop, savedConsoleState.winRight,
+                  savedConsoleState.winBottom);
+    setTextAttribute(savedConsoleState.attribute);
+    setVideoMode(savedConsoleState.videoMode);
+    setCursorShape(2);
+    clearWindow();
+    closePuzzleStream();
+    presentScreen();
+    endProgram(0);
+}
