@@ -7,6 +7,7 @@
 #include "helpers.h"
 #include "puzzlefile/reader.h"
 #include "puzzlefile/savegame.h"
+#include "saved_game_bytes.h"
 #include "tempdir.h"
 
 namespace {
@@ -53,26 +54,6 @@ protected:
     }
     TemporaryDirectory directory;
 };
-
-const std::vector<uint8_t> expectedSave = [] {
-    std::vector<uint8_t> b = {0x02, 0x00, 0x00, 0x00,               // count 2, played 0
-                              0xDE, 0x00, 0x00, 0x00,               // the puzzle in progress
-                              0x34, 0x12, 0x00, 0x00};
-    const char* names[4] = {"Ann", "Bo", "", ""};
-    for (const char* n : names) {
-        std::vector<uint8_t> field(21, 0);
-        std::memcpy(field.data(), n, std::strlen(n));
-        b.insert(b.end(), field.begin(), field.end());
-    }
-    const uint8_t first[16] = {0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0xFF, 0xFF,
-                               0xE7, 0x03, 0x05, 0x00, 0x2C, 0x01, 0xFE, 0xFF};
-    const uint8_t fresh[16] = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xE7, 0x03, 0, 0, 0, 0, 0, 0};
-    b.insert(b.end(), first, first + 16);
-    for (int i = 0; i < 3; ++i) b.insert(b.end(), fresh, fresh + 16);
-    const uint8_t tail[4] = {0x01, 0x00, 0x02, 0x00};
-    b.insert(b.end(), tail, tail + 4);
-    return b;
-}();
 
 TEST_F(SaveGameTest, SaveWritesTheLayoutByteForByteAndLeavesTheGameAsItWas) {
     backend.key(13);
@@ -222,27 +203,7 @@ TEST_F(SaveGameTest, RestoreEscapeAndMissingFilesChangeNothing) {
 }
 
 TEST_F(SaveGameTest, DamagedSaveFilesAreRefusedBeforeAnythingIsAsked) {
-    auto with = [](auto change) {
-        std::vector<uint8_t> b = expectedSave;
-        change(b);
-        return b;
-    };
-    const size_t tail = expectedSave.size() - 4;
-    struct Case { const char* what; std::vector<uint8_t> bytes; } cases[] = {
-        {"empty", {}},
-        {"one byte short", with([](auto& b) { b.pop_back(); })},
-        {"one byte long", with([](auto& b) { b.push_back(0); })},
-        {"count 401", with([](auto& b) { b[0] = 0x91; b[1] = 0x01; })},
-        {"count negative", with([](auto& b) { b[1] = 0x80; })},
-        {"count 3 for a table of 2", with([](auto& b) { b[0] = 3; })},
-        {"played above count", with([](auto& b) { b[2] = 3; })},
-        {"played negative", with([](auto& b) { b[2] = 0xFF; b[3] = 0xFF; })},
-        {"no players", with([tail](auto& b) { b[tail + 2] = 0; })},
-        {"five players", with([tail](auto& b) { b[tail + 2] = 5; })},
-        {"current player beyond the count", with([tail](auto& b) { b[tail] = 2; })},
-        {"current player negative", with([tail](auto& b) { b[tail] = 0xFF; b[tail + 1] = 0xFF; })},
-    };
-    for (const Case& c : cases) {
+    for (const DamagedSave& c : damagedSaves()) {
         SCOPED_TRACE(c.what);
         TemporaryDirectory::write("test.SVD", c.bytes);
         backend.key(13);  // the suffix only: a players question would run out of script
