@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "puzzle_bytes.h"
+#include "sample_puzzles.h"
 #include "pty_terminal.h"
 #include "scratch_dir.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "helpers.h"
-#include "puzzle_fixture.h"
+#include "support/puzzle_bytes.h"
 #include "puzzlefile/description.h"
 #include "puzzlefile/reader.h"
 

@@ -6,7 +6,7 @@
 #include "game/scoreboard.h"
 #include "helpers.h"
 #include "input/command.h"
-#include "puzzle_fixture.h"
+#include "support/puzzle_bytes.h"
 #include "puzzlefile/reader.h"
 #include "tempdir.h"
 

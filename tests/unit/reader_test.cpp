@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "helpers.h"
-#include "puzzle_fixture.h"
+#include "support/puzzle_bytes.h"
 #include "puzzlefile/format/alphabets.h"
 #include "puzzlefile/format/lines.h"
 #include "puzzlefile/reader.h"
@@ -248,7 +248,7 @@ TEST_F(ReaderTest, PuzzleIsReadIntoItsItemsInFileOrder) {
 }
 
 TEST_F(ReaderTest, LetterCountsDistinctCapitalsInTheShownColumns) {
-    struct Case { const char* name; PlainPuzzle puzzle; int item; int16_t count; } cases[] = {
+    struct Case { const char* name; PuzzleLines puzzle; int item; int16_t count; } cases[] = {
         {"repeats count once", onePerItem({"", "", "", "", "AAE EEA"}), 4, 2},
         {"over three lines", plainPuzzle({"AB", "BC", "CD"}), 0, 4},
         {"small letters, digits and marks are not letters", onePerItem({"abc 123 ?!-", "", "", "", ""}), 0, 0},
@@ -425,8 +425,8 @@ TEST_F(ReaderTest, OpeningAgainStartsTheTableAfresh) {
 
 TEST_F(ReaderTest, ZeroEntriesAreSkippedAndNeverSearchedBeyondTheCount) {
     std::vector<uint8_t> bytes = numberedPuzzles(3);
-    putLe32(bytes, tableEntryAt(0), 0);
-    putLe32(bytes, tableEntryAt(2), 0);
+    putLe32(bytes, tableEntryOffset(0), 0);
+    putLe32(bytes, tableEntryOffset(2), 0);
     ASSERT_EQ(open(bytes), 0);
     EXPECT_EQ(loadNextPuzzle(file), 1);
     EXPECT_EQ(loadNextPuzzle(file), AllPuzzlesPlayed);
@@ -452,7 +452,7 @@ TEST_F(ReaderTest, BadOffsetsGiveEmptyLinesOrTheBytesFound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> bytes = numberedPuzzles(1);
-        putLe32(bytes, tableEntryAt(0), c.offset == 0 ? static_cast<uint32_t>(bytes.size()) : c.offset);
+        putLe32(bytes, tableEntryOffset(0), c.offset == 0 ? static_cast<uint32_t>(bytes.size()) : c.offset);
         ASSERT_EQ(open(bytes), 0);
         ASSERT_EQ(loadNextPuzzle(file), 0);
         int emptyLines = 0;
