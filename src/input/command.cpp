@@ -4,7 +4,9 @@
 
 #include "game/state/state.h"
 #include "input/elapsed.h"
+#include "input/menubar.h"
 #include "platform/console.h"
+#include "platform/scancodes.h"
 
 namespace {
 
@@ -19,10 +21,10 @@ struct ScanCommand {
 };
 
 constexpr ScanCommand ScanCommands[] = {
-    {59, CmdHelp},     {60, CmdQuit},    {61, CmdNext},     {62, CmdOptions},
-    {63, CmdPuzzles},  {64, CmdDescribe}, {65, CmdSave},    {66, CmdRestore},
-    {35, CmdHelp},     {16, CmdQuit},    {49, CmdNext},     {24, CmdOptions},
-    {25, CmdPuzzles},  {32, CmdDescribe}, {31, CmdSave},    {19, CmdRestore},
+    {ScanF1, CmdHelp},       {ScanF2, CmdQuit},       {ScanF3, CmdNext},     {ScanF4, CmdOptions},
+    {ScanF5, CmdPuzzles},    {ScanF6, CmdDescribe},   {ScanF7, CmdSave},     {ScanF8, CmdRestore},
+    {ScanAltH, CmdHelp},     {ScanAltQ, CmdQuit},     {ScanAltN, CmdNext},   {ScanAltO, CmdOptions},
+    {ScanAltP, CmdPuzzles},  {ScanAltD, CmdDescribe}, {ScanAltS, CmdSave},   {ScanAltR, CmdRestore},
 };
 
 bool limitPassed(int shownSeconds) {
@@ -48,21 +50,14 @@ int commandForScanCode(int scan) {
 }
 
 int commandForClick(int column, int row) {
-    if (row == 2) {
-        if (column >= 8 && column <= 12) return CmdQuit;
-        switch (column) {
-        case 14: return CmdNext;
-        case 20: return CmdOptions;
-        case 28: return CmdPuzzles;
-        case 36: return CmdDescribe;
-        case 46: return CmdSave;
-        case 52: return CmdRestore;
-        case 67: return CmdHelp;
-        default: return 0;
-        }
+    if (row == MenuBarRow) {
+        for (const MenuWord& word : MenuWords)
+            if (column >= word.hotFirst && column <= word.hotLast) return word.command;
+        return 0;
     }
-    if (row == 3 && column >= 15 && column <= 65 && (column - 15) % 2 == 0)
-        return 'A' + (column - 15) / 2;
+    if (row == LettersRow && column >= letterColumn(0) && column <= letterColumn(25) &&
+        (column - FirstLetterColumn) % LetterSpacing == 0)
+        return 'A' + (column - FirstLetterColumn) / LetterSpacing;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/scancodes.h"
 
 namespace {
 
@@ -26,23 +27,23 @@ struct ScanRow {
 
 ScanRow scanRow(Named key) {
     switch (key) {
-    case Named::F11: return {133, 135, 137, 139};
-    case Named::F12: return {134, 136, 138, 140};
-    case Named::Up: return {72, 72, 141, 152};
-    case Named::Down: return {80, 80, 145, 160};
-    case Named::Left: return {75, 75, 115, 155};
-    case Named::Right: return {77, 77, 116, 157};
-    case Named::Home: return {71, 71, 119, 151};
-    case Named::End: return {79, 79, 117, 159};
-    case Named::PageUp: return {73, 73, 132, 153};
-    case Named::PageDown: return {81, 81, 118, 161};
-    case Named::Insert: return {82, 82, 146, 162};
-    case Named::Delete: return {83, 83, 147, 163};
-    case Named::BackTab: return {15, 15, 15, 15};
+    case Named::F11: return {ScanF11, ScanShiftF11, ScanCtrlF11, ScanAltF11};
+    case Named::F12: return {ScanF12, ScanShiftF12, ScanCtrlF12, ScanAltF12};
+    case Named::Up: return {ScanUp, ScanUp, ScanCtrlUp, ScanAltUp};
+    case Named::Down: return {ScanDown, ScanDown, ScanCtrlDown, ScanAltDown};
+    case Named::Left: return {ScanLeft, ScanLeft, ScanCtrlLeft, ScanAltLeft};
+    case Named::Right: return {ScanRight, ScanRight, ScanCtrlRight, ScanAltRight};
+    case Named::Home: return {ScanHome, ScanHome, ScanCtrlHome, ScanAltHome};
+    case Named::End: return {ScanEnd, ScanEnd, ScanCtrlEnd, ScanAltEnd};
+    case Named::PageUp: return {ScanPageUp, ScanPageUp, ScanCtrlPageUp, ScanAltPageUp};
+    case Named::PageDown: return {ScanPageDown, ScanPageDown, ScanCtrlPageDown, ScanAltPageDown};
+    case Named::Insert: return {ScanInsert, ScanInsert, ScanCtrlInsert, ScanAltInsert};
+    case Named::Delete: return {ScanDelete, ScanDelete, ScanCtrlDelete, ScanAltDelete};
+    case Named::BackTab: return {ScanShiftTab, ScanShiftTab, ScanShiftTab, ScanShiftTab};
     case Named::None: return {0, 0, 0, 0};
     default: {  // F1..F10
         int n = static_cast<int>(key) - static_cast<int>(Named::F1);
-        return {59 + n, 84 + n, 94 + n, 104 + n};
+        return {ScanF1 + n, ScanShiftF1 + n, ScanCtrlF1 + n, ScanAltF1 + n};
     }
     }
 }
@@ -55,24 +56,6 @@ int scanFor(Named key, int mods) {
     if (mods & ModCtrl) return row.ctrl;
     if (mods & ModShift) return row.shift;
     return row.plain;
-}
-
-// The scan code of Alt+character, or 0 when the PC has none.
-int altScan(int ch) {
-    static const char* const rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    static const int firstScan[] = {16, 30, 44};
-    if (ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
-    if (ch >= 'A' && ch <= 'Z') {
-        for (int r = 0; r < 3; ++r) {
-            const char* at = std::strchr(rows[r], ch);
-            if (at) return firstScan[r] + static_cast<int>(at - rows[r]);
-        }
-    }
-    if (ch >= '1' && ch <= '9') return 120 + (ch - '1');
-    if (ch == '0') return 129;
-    if (ch == '-') return 130;
-    if (ch == '=') return 131;
-    return 0;
 }
 
 // One decoded unit at the front of the held bytes.
@@ -385,7 +368,7 @@ void KeyDecoder::decodeHeld(bool final) {
         case Token::Char: {
             event.kind = InputEvent::Key;
             if (t.mods & ModAlt) {
-                int scan = altScan(t.ch);
+                int scan = altScanCode(t.ch);
                 if (scan == 0) break;
                 event.code = 0;
                 event.scan = static_cast<int16_t>(scan);

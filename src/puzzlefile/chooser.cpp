@@ -10,6 +10,20 @@ constexpr int MaxListed = 80;
 constexpr int InvalidEntry = 999;
 constexpr int FirstListRow = 3, LastListRow = 22, PromptRow = 24;  // screen rows
 
+// The list's layout, which the drawing and the clicks both take: four
+// entries to a row, each 20 columns wide, from the window's first column
+// (screen column 2) on the row below the heading.
+constexpr int EntriesPerRow = 4;
+constexpr int EntryWidth = 20;
+
+int entryColumn(int number) { return EntryWidth * ((number - 1) % EntriesPerRow) + 1; }  // in the window
+int entryRow(int number) { return (number - 1) / EntriesPerRow + 2; }                    // in the window
+
+// The entry a click on a list row stands for. Its own rule, not the drawn
+// entries': the screen column divided by the width, so that column 20 is
+// already the next entry and column 80 the first of the next row.
+int entryAt(int column, int row) { return (row - FirstListRow) * EntriesPerRow + column / EntryWidth + 1; }
+
 bool isDigit(int code) { return code >= '0' && code <= '9'; }
 
 // One key with echo. An extended key comes back as 0 with its scan code
@@ -45,13 +59,13 @@ void choosePuzzleFile(FileSearch& search) {
     // next row, where entry 1 covers them.
     moveCursor(1, 1);
     printFormatted("   # --Puzzles---      # --Puzzles---      # --Puzzles---      # --Puzzles---   ");
-    moveCursor(1, 2);
+    moveCursor(entryColumn(1), entryRow(1));
     writeEntry(1, search.name);
 
     int listed = 1;
     while (listed < MaxListed && findNext(search)) {
         int n = listed + 1;
-        moveCursor(20 * ((n - 1) % 4) + 1, (n - 1) / 4 + 2);
+        moveCursor(entryColumn(n), entryRow(n));
         writeEntry(n, search.name);
         listed = n;
     }
@@ -93,7 +107,7 @@ int readFileNumber(int defaultNumber) {
             mouseHide();
             const PressRecord& press = game.leftPress.count > 0 ? game.leftPress : game.rightPress;
             if (press.row >= FirstListRow && press.row <= LastListRow)
-                result = (press.row - FirstListRow) * 4 + press.column / 20 + 1;
+                result = entryAt(press.column, press.row);
             else if (press.row == PromptRow)
                 result = defaultNumber;
         }

@@ -1,20 +1,13 @@
 #include "screens/gamescreen.h"
 
+#include <cstring>
+#include <iterator>
+
+#include "input/menubar.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 
 namespace {
-
-// The tail of each menu word, printed black over the all-red line so that
-// only "Alt - " and the hot letters stay red.
-struct MenuTail {
-    int column;
-    const char* text;
-};
-constexpr MenuTail menuTails[] = {
-    {9, "uit"}, {15, "ext"}, {21, "ptions"}, {29, "uzzles"},
-    {37, "escribe"}, {47, "ave"}, {53, "estore"},
-};
 
 int letterColour(int16_t state, bool expertWizard) {
     switch (state) {
@@ -37,22 +30,27 @@ void drawMenuBar() {
     moveCursor(66, 1);
     printFormatted("Elapsed:");
 
-    setTextWindow(1, 2, 80, 2);
+    setTextWindow(1, MenuBarRow, 80, MenuBarRow);
     setTextBackground(15);  // shows as light grey
     clearWindow();
+    // Only "Alt - " and the hot letters are red; so are the blanks between
+    // the words of a run.
     setTextColour(Red);
-    moveCursor(2, 1);
-    printFormatted("Alt - Quit  Next  Options Puzzles Describe  Save  Restore");
-    setTextColour(Black);
-    for (const MenuTail& tail : menuTails) {
-        moveCursor(tail.column, 1);
-        printFormatted("%s", tail.text);
+    moveCursor(MenuLabelColumn, 1);
+    printFormatted("%s", MenuLabel);
+    for (size_t k = 0; k < std::size(MenuWords); ++k) {
+        const MenuWord& word = MenuWords[k];
+        moveCursor(word.column, 1);
+        setTextColour(Red);
+        printFormatted("%c", word.word[0]);
+        setTextColour(Black);
+        printFormatted("%s", word.word + 1);
+        if (word.runsOn && k + 1 < std::size(MenuWords)) {
+            setTextColour(Red);
+            int blanks = MenuWords[k + 1].column - word.column - static_cast<int>(std::strlen(word.word));
+            printFormatted("%*s", blanks, "");
+        }
     }
-    setTextColour(Red);
-    moveCursor(67, 1);
-    printFormatted("H");
-    setTextColour(Black);
-    printFormatted("elp");
 
     moveCursor(74, 1);
     if (game.solveChosen) {
@@ -117,13 +115,13 @@ int drawAlphabet(LetterBoard& board) {
         if (!lock && board.state[k] == Locked) board.state[k] = Unguessed;
     }
 
-    setTextWindow(1, 3, 80, 3);
+    setTextWindow(1, LettersRow, 80, LettersRow);
     setTextBackground(Black);
     clearWindow();
-    moveCursor(2, 1);
+    moveCursor(LettersLabelColumn, 1);
     setTextColour(Yellow);
     printFormatted("Letters:");
-    moveCursor(15, 1);
+    moveCursor(letterColumn(0), 1);
     const bool expertWizard = game.settings.expertLevel && game.settings.wizardLevel;
     for (int k = 0; k < 26; ++k) {
         setTextColour(letterColour(board.state[k], expertWizard));

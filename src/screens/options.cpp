@@ -34,29 +34,51 @@ void printModeTexts(OptionsMode mode) {
     }
 }
 
+// One choice of the screen as data that the drawing and the clicks both
+// walk: where its label stands, and the columns a click answers on. The hot
+// spans are fixed on their own: most start one column before their label.
+struct Choice {
+    int row;
+    int column;        // of the label's first character, its key
+    char key;
+    const char* rest;  // the rest of the label
+    int hotFirst;
+    int hotLast;
+    bool inGameOnly;   // drawn only on the in-game screen (its spot answers on both)
+    bool (*inForce)(const GameSettings&);
+};
+
+constexpr Choice Choices[] = {
+    {10, 15, '1', "-player", 15, 18, false, [](const GameSettings& s) { return s.playerCount == 1; }},
+    {10, 30, '2', "", 29, 33, false, [](const GameSettings& s) { return s.playerCount == 2; }},
+    {10, 35, '3', "", 34, 38, false, [](const GameSettings& s) { return s.playerCount == 3; }},
+    {10, 40, '4', "    -players", 39, 43, false, [](const GameSettings& s) { return s.playerCount == 4; }},
+    {12, 15, 'B', "eginner", 15, 18, false,
+     [](const GameSettings& s) { return !s.expertLevel && !s.wizardLevel; }},
+    {12, 30, 'E', "xpert", 29, 33, false, [](const GameSettings& s) { return s.expertLevel != 0; }},
+    {12, 45, 'W', "izard", 44, 48, false, [](const GameSettings& s) { return s.wizardLevel != 0; }},
+    {14, 15, 'M', "ouse", 15, 18, false, [](const GameSettings& s) { return s.mouseEnabled != 0; }},
+    {14, 30, 'K', "eyboard", 29, 33, false, [](const GameSettings& s) { return s.mouseEnabled == 0; }},
+    {16, 15, 'N', "oise", 15, 18, false, [](const GameSettings& s) { return s.soundOn != 0; }},
+    {16, 30, 'O', "ff", 29, 33, false, [](const GameSettings& s) { return s.soundOn == 0; }},
+    {18, 15, 'C', "onsecutive", 15, 18, false, [](const GameSettings& s) { return s.randomClueOrder == 0; }},
+    {18, 30, 'R', "andom", 29, 33, false, [](const GameSettings& s) { return s.randomClueOrder != 0; }},
+    {20, 15, 'P', "oints", 15, 18, false, [](const GameSettings& s) { return s.moneyMode == 0; }},
+    {20, 30, 'D', "ollars", 29, 33, false, [](const GameSettings& s) { return s.moneyMode != 0; }},
+    {22, 15, 'S', "olution", 15, 18, true, [](const GameSettings& s) { return s.allCluesMode == 0; }},
+    {22, 30, 'A', "ll Clues", 29, 33, true, [](const GameSettings& s) { return s.allCluesMode != 0; }},
+};
+
+// The prompt's row; a click anywhere on it stands for Enter.
+constexpr int PromptRow = 24;
+
 void printChoices(OptionsMode mode) {
-    const GameSettings& s = game.settings;
-    printChoice(15, 10, '1', "-player", s.playerCount == 1);
-    printChoice(30, 10, '2', "", s.playerCount == 2);
-    printChoice(35, 10, '3', "", s.playerCount == 3);
-    printChoice(40, 10, '4', "    -players", s.playerCount == 4);
-    printChoice(15, 12, 'B', "eginner", !s.expertLevel && !s.wizardLevel);
-    printChoice(30, 12, 'E', "xpert", s.expertLevel != 0);
-    printChoice(45, 12, 'W', "izard", s.wizardLevel != 0);
-    printChoice(15, 14, 'M', "ouse", s.mouseEnabled != 0);
-    printChoice(30, 14, 'K', "eyboard", s.mouseEnabled == 0);
-    printChoice(15, 16, 'N', "oise", s.soundOn != 0);
-    printChoice(30, 16, 'O', "ff", s.soundOn == 0);
-    printChoice(15, 18, 'C', "onsecutive", s.randomClueOrder == 0);
-    printChoice(30, 18, 'R', "andom", s.randomClueOrder != 0);
-    printChoice(15, 20, 'P', "oints", s.moneyMode == 0);
-    printChoice(30, 20, 'D', "ollars", s.moneyMode != 0);
-    if (mode == OptionsInGame) {
-        printChoice(15, 22, 'S', "olution", s.allCluesMode == 0);
-        printChoice(30, 22, 'A', "ll Clues", s.allCluesMode != 0);
+    for (const Choice& choice : Choices) {
+        if (choice.inGameOnly && mode != OptionsInGame) continue;
+        printChoice(choice.column, choice.row, choice.key, choice.rest, choice.inForce(game.settings));
     }
     setTextColour(White);
-    moveCursor(15, 24);
+    moveCursor(15, PromptRow);
     printFormatted("Enter 1st character to change, ENTER to continue");
 }
 
@@ -91,30 +113,10 @@ int readPlainKey() {
     return ' ';
 }
 
-struct HotSpot {
-    int row;
-    int firstColumn;
-    int lastColumn;
-    int result;
-};
-
-// Each spot starts on the first character of its label or one column
-// before it. Row 22 answers on both screens.
-constexpr HotSpot hotSpots[] = {
-    {10, 15, 18, '1'}, {10, 29, 33, '2'}, {10, 34, 38, '3'}, {10, 39, 43, '4'},
-    {12, 15, 18, 'B'}, {12, 29, 33, 'E'}, {12, 44, 48, 'W'},
-    {14, 15, 18, 'M'}, {14, 29, 33, 'K'},
-    {16, 15, 18, 'N'}, {16, 29, 33, 'O'},
-    {18, 15, 18, 'C'}, {18, 29, 33, 'R'},
-    {20, 15, 18, 'P'}, {20, 29, 33, 'D'},
-    {22, 15, 18, 'S'}, {22, 29, 33, 'A'},
-};
-
 int hotSpotAt(int column, int row) {
-    if (row == 24) return Enter;
-    for (const HotSpot& spot : hotSpots)
-        if (spot.row == row && column >= spot.firstColumn && column <= spot.lastColumn)
-            return spot.result;
+    if (row == PromptRow) return Enter;
+    for (const Choice& choice : Choices)
+        if (choice.row == row && column >= choice.hotFirst && column <= choice.hotLast) return choice.key;
     return 0;
 }
 

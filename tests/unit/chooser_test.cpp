@@ -10,6 +10,7 @@
 #include "tempdir.h"
 #include "platform/dirsearch.h"
 #include "puzzlefile/chooser.h"
+#include "platform/scancodes.h"
 
 namespace {
 
@@ -157,8 +158,8 @@ TEST_F(ChooserTest, TypedEntriesChooseOrAskAgain) {
         {"a digit and a letter", {key('1'), key('x'), key('5'), key(13)}, 5},
         {"Escape as the second key", {key('1'), key(27), key('6'), key(13)}, 6},
         {"Backspace as the second key", {key('1'), key(8), key('8'), key(13)}, 8},
-        {"Alt+N is one entry, not the digit 1", {extended(49), key('2'), key(13)}, 2},
-        {"an extended second key", {key('3'), extended(72), key('4'), key(13)}, 4},
+        {"Alt+N is one entry, not the digit 1", {extended(ScanAltN), key('2'), key(13)}, 2},
+        {"an extended second key", {key('3'), extended(ScanUp), key('4'), key(13)}, 4},
     };
     makeNumberedFiles(12);
     for (int16_t mouse : {0, -1}) {

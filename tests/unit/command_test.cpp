@@ -1,5 +1,6 @@
 #include "helpers.h"
 #include "input/command.h"
+#include "platform/scancodes.h"
 
 namespace {
 
@@ -23,12 +24,12 @@ TEST_F(CommandTest, KeysGiveTheirCharacterOrCommand) {
         int code;
         int expected;
     } cases[] = {
-        {Extended, 59, CmdHelp},     {Extended, 60, CmdQuit},    {Extended, 61, CmdNext},
-        {Extended, 62, CmdOptions},  {Extended, 63, CmdPuzzles}, {Extended, 64, CmdDescribe},
-        {Extended, 65, CmdSave},     {Extended, 66, CmdRestore},
-        {Extended, 35, CmdHelp},     {Extended, 16, CmdQuit},    {Extended, 49, CmdNext},
-        {Extended, 24, CmdOptions},  {Extended, 25, CmdPuzzles}, {Extended, 32, CmdDescribe},
-        {Extended, 31, CmdSave},     {Extended, 19, CmdRestore},
+        {Extended, ScanF1, CmdHelp},      {Extended, ScanF2, CmdQuit},      {Extended, ScanF3, CmdNext},
+        {Extended, ScanF4, CmdOptions},   {Extended, ScanF5, CmdPuzzles},   {Extended, ScanF6, CmdDescribe},
+        {Extended, ScanF7, CmdSave},      {Extended, ScanF8, CmdRestore},
+        {Extended, ScanAltH, CmdHelp},    {Extended, ScanAltQ, CmdQuit},    {Extended, ScanAltN, CmdNext},
+        {Extended, ScanAltO, CmdOptions}, {Extended, ScanAltP, CmdPuzzles}, {Extended, ScanAltD, CmdDescribe},
+        {Extended, ScanAltS, CmdSave},    {Extended, ScanAltR, CmdRestore},
         // Control codes are the commands of their letter; Backspace is Ctrl+H.
         {Plain, 8, CmdHelp},         {Plain, 17, CmdQuit},       {Plain, 14, CmdNext},
         {Plain, 15, CmdOptions},     {Plain, 16, CmdPuzzles},    {Plain, 4, CmdDescribe},
@@ -60,7 +61,7 @@ TEST_F(CommandTest, KeysOutsideTheTableAreIgnored) {
         useMouse(mouse);
         // 128 and above, F9, F10, the cursor keys and an Alt key of no command.
         backend.key(128).key(200).key(255);
-        backend.extendedKey(67).extendedKey(68).extendedKey(72).extendedKey(75).extendedKey(30);
+        backend.extendedKey(ScanF9).extendedKey(ScanF10).extendedKey(ScanUp).extendedKey(ScanLeft).extendedKey(ScanAltA);
         backend.key('x');
         EXPECT_EQ(readCommand(), 'x');
         EXPECT_TRUE(backend.scriptEmpty());
@@ -183,7 +184,7 @@ TEST_F(CommandTest, TheLevelsTimeLimitEndsTheWaitWhenTheDisplayPassesIt) {
 TEST_F(CommandTest, IgnoredInputDoesNotRestartTheLimit) {
     game.settings.expertLevel = 1;
     useMouse(true);
-    backend.extendedKey(67, 20000).click(40, 12, 0, 20000).key(250, 20000).key('x', 1000);
+    backend.extendedKey(ScanF9, 20000).click(40, 12, 0, 20000).key(250, 20000).key('x', 1000);
     EXPECT_EQ(readCommand(), CmdTimeout);
 }
 
@@ -217,7 +218,8 @@ TEST_F(CommandTest, TheSecondsAreRedrawnWhileWaiting) {
 }
 
 TEST_F(CommandTest, ScanCodesOutsideTheTableGiveNoCommand) {
-    for (int scan : {0, 1, 17, 30, 58, 67, 68, 72, 80, 133, 255}) {
+    for (int scan : {0, 1, int(ScanAltW), int(ScanAltA), 58, int(ScanF9), int(ScanF10), int(ScanUp), int(ScanDown),
+                     int(ScanF11), 255}) {
         SCOPED_TRACE(scan);
         EXPECT_EQ(commandForScanCode(scan), 0);
     }

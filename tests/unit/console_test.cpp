@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "helpers.h"
+#include "platform/scancodes.h"
 
 class ConsoleTest : public HeadlessTest {};
 
@@ -103,7 +104,7 @@ TEST_F(ConsoleTest, PresentingTwiceSendsNothingAndOneCellSendsOne) {
 }
 
 TEST_F(ConsoleTest, ExtendedKeysArriveAsZeroAndScanCode) {
-    backend.key('a').extendedKey(59).key(27);
+    backend.key('a').extendedKey(ScanF1).key(27);
     EXPECT_EQ(readKey(), 'a');
     EXPECT_EQ(readKey(), 0);
     EXPECT_EQ(readKey(), 59);
@@ -123,7 +124,7 @@ TEST_F(ConsoleTest, AnExtendedKeyIsQueuedWholeOrNotAtAll) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.waiting);
-        backend.type(std::string(c.waiting, 'x')).extendedKey(59).key('a', 10);
+        backend.type(std::string(c.waiting, 'x')).extendedKey(ScanF1).key('a', 10);
         for (int i = 0; i < c.waiting; ++i) ASSERT_EQ(readKey(), 'x') << i;
         std::vector<int> after;
         for (size_t i = 0; i < c.after.size(); ++i) after.push_back(readKey());

@@ -11,13 +11,18 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 
-// The characters of screen row `row` from `column`, `length` cells long
-// (1-based screen cells).
-inline std::string rowText(int row, int column = 1, int length = ScreenColumns) {
+// The characters of row `row` of `screen` from `column`, `length` cells
+// long (1-based screen cells; the row's end cuts it short).
+inline std::string screenText(const Screen& screen, int row, int column = 1, int length = ScreenColumns) {
     std::string text;
     for (int c = column; c < column + length && c <= ScreenColumns; ++c)
-        text += static_cast<char>(consoleScreen().at(c, row).ch);
+        text += static_cast<char>(screen.at(c, row).ch);
     return text;
+}
+
+// The same of the console's screen as it is now.
+inline std::string rowText(int row, int column = 1, int length = ScreenColumns) {
+    return screenText(consoleScreen(), row, column, length);
 }
 
 inline int attrAt(int column, int row) { return consoleScreen().at(column, row).attr; }

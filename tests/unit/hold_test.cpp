@@ -8,6 +8,7 @@
 #include "helpers.h"
 #include "input/command.h"
 #include "input/tones.h"
+#include "platform/scancodes.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST_F(HoldTest, KeysAndClicksBehindTheNoticeAreDropped) {
     backend.resize(70, 20)
         .key('x', 1000)
         .click(15, 3, 0, 1000)
-        .extendedKey(59, 1000)
+        .extendedKey(ScanF1, 1000)
         .resize(80, 25, 1000)
         .key('a', 1000);
     EXPECT_EQ(readKey(), 'a');

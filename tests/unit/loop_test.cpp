@@ -9,6 +9,7 @@
 #include "support/puzzle_bytes.h"
 #include "puzzlefile/reader.h"
 #include "tempdir.h"
+#include "platform/scancodes.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST_F(GameLoopTest, TheFewestSolutionsStart) {
         for (int p = 0; p < c.count; ++p) stats(p).solutions = static_cast<int16_t>(c.solutions[p]);
         game.currentPlayer = 0;
         openingBox();
-        backend.extendedKey(16);  // Alt+Q at the first guess
+        backend.extendedKey(ScanAltQ);  // at the first guess
         play(onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"}));
         EXPECT_EQ(game.currentPlayer, c.starter);
     }

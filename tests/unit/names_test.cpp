@@ -5,11 +5,10 @@
 
 #include "helpers.h"
 #include "screens/names.h"
+#include "platform/scancodes.h"
 
 namespace {
 
-constexpr int F1 = 59;
-constexpr int CursorUp = 72;
 
 // Statistics that no fresh record has, to see which records were reset.
 PlayerStats usedStats() {
@@ -49,10 +48,10 @@ TEST_F(NamesTest, NamesFromTheKeysTyped) {
         {"more Backspaces than letters", [](HeadlessBackend& b) { b.type("ab\b\b\b\bc\r"); }, "c"},
         {"a correction", [](HeadlessBackend& b) { b.type("Bpb\b\bob\r"); }, "Bob"},
         {"a click first", [](HeadlessBackend& b) { b.click(50, 10, 1); }, "Player1"},
-        {"F1 first", [](HeadlessBackend& b) { b.extendedKey(F1); }, "Player1"},
-        {"cursor key first", [](HeadlessBackend& b) { b.extendedKey(CursorUp); }, "Player1"},
-        {"F1 inside", [](HeadlessBackend& b) { b.type("Bo").extendedKey(F1).type("b\r"); }, "Bob"},
-        {"cursor key inside", [](HeadlessBackend& b) { b.type("A").extendedKey(CursorUp).type("\r"); }, "A"},
+        {"F1 first", [](HeadlessBackend& b) { b.extendedKey(ScanF1); }, "Player1"},
+        {"cursor key first", [](HeadlessBackend& b) { b.extendedKey(ScanUp); }, "Player1"},
+        {"F1 inside", [](HeadlessBackend& b) { b.type("Bo").extendedKey(ScanF1).type("b\r"); }, "Bob"},
+        {"cursor key inside", [](HeadlessBackend& b) { b.type("A").extendedKey(ScanUp).type("\r"); }, "A"},
         {"a blank first", [](HeadlessBackend& b) { b.type(" Al\r"); }, " Al"},
         {"Escape inside", [](HeadlessBackend& b) { b.type("A\x1b\r"); }, "A\x1b"},
         {"twenty characters", [](HeadlessBackend& b) { b.type("ABCDEFGHIJKLMNOPQRST"); },

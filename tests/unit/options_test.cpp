@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "helpers.h"
+#include "platform/scancodes.h"
 #include "screens/options.h"
 
 namespace {
@@ -170,7 +171,9 @@ TEST_F(OptionsTest, ExtendedKeysChangeNothing) {
         SCOPED_TRACE(mouse);
         resetGameState();
         game.settings.mouseEnabled = static_cast<int16_t>(mouse);
-        backend.extendedKey(0x02).extendedKey(0x12).extendedKey(59).key(13);  // scan codes of 1, E and F1
+        // 0x02 and 0x12 are the scan codes of the keys 1 and E: as extended
+        // keys they choose nothing, nor does F1.
+        backend.extendedKey(0x02).extendedKey(0x12).extendedKey(ScanF1).key(13);
         EXPECT_EQ(chooseOptions(OptionsAtStartup), 1);
         EXPECT_EQ(game.settings.playerCount, 1);
         EXPECT_EQ(game.settings.expertLevel, 0);

@@ -6,6 +6,7 @@
 #include "puzzlefile/reader.h"
 #include "screens/gamescreen.h"
 #include "tempdir.h"
+#include "platform/scancodes.h"
 
 namespace {
 
@@ -94,9 +95,9 @@ TEST_F(TurnTest, OnlyTheFirstSixtyFiveColumnsAreSearched) {
 TEST_F(TurnTest, MenuCommandsThatLeaveThePuzzleOrTheGame) {
     struct Case { int key; int scan; int result; int fileUsable; } cases[] = {
         {CmdNext, 0, TurnNextPuzzle, 1},
-        {0, 49, TurnNextPuzzle, 1},    // Alt+N
+        {0, ScanAltN, TurnNextPuzzle, 1},
         {CmdPuzzles, 0, TurnNextPuzzle, 0},
-        {0, 60, TurnQuit, 1},          // F2
+        {0, ScanF2, TurnQuit, 1},
         {CmdQuit, 0, TurnQuit, 1},
     };
     for (const Case& c : cases) {

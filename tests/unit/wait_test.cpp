@@ -1,6 +1,7 @@
 #include "helpers.h"
 #include "input/tones.h"
 #include "input/wait.h"
+#include "platform/scancodes.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ TEST_F(WaitTest, KeysComeBackAndExtendedKeysOrClicksAreEnter) {
         int expected;
     } cases[] = {
         {"a letter", Key, 'y', 'y'},     {"Escape", Key, 27, 27},
-        {"Backspace", Key, 8, 8},        {"F1", Extended, 59, 13},
-        {"cursor up", Extended, 72, 13}, {"Alt+Q", Extended, 16, 13},
+        {"Backspace", Key, 8, 8},        {"F1", Extended, ScanF1, 13},
+        {"cursor up", Extended, ScanUp, 13}, {"Alt+Q", Extended, ScanAltQ, 13},
         {"a click", Click, 0, 13},       {"a right click", RightClick, 0, 13},
     };
     for (bool mouse : {true, false}) {

@@ -4,6 +4,7 @@
 
 #include "helpers.h"
 #include "wheel/wheel.h"
+#include "platform/scancodes.h"
 
 namespace {
 
@@ -398,11 +399,11 @@ TEST_F(WheelTest, InputDuringTheSpinIsDroppedOneWholeKeyAndEveryClick) {
         Entry during;            // arrives while the wheel slows down, before an 'x'
         std::vector<int> left;   // the key codes still there after the spin
     } cases[] = {
-        {"key, then an extended key", {Key, 'g'}, {Extended, 72}, {'x'}},
-        {"extended key, then a key", {Extended, 72}, {Key, 'y'}, {'y', 'x'}},
+        {"key, then an extended key", {Key, 'g'}, {Extended, ScanUp}, {'x'}},
+        {"extended key, then a key", {Extended, ScanUp}, {Key, 'y'}, {'y', 'x'}},
         {"key, then a key", {Key, 'g'}, {Key, 'y'}, {'x'}},
-        {"extended key, then an extended key", {Extended, 80}, {Extended, 72}, {0, 72, 'x'}},
-        {"click, then an extended key", {Click, 5}, {Extended, 75}, {'x'}},
+        {"extended key, then an extended key", {Extended, ScanDown}, {Extended, ScanUp}, {0, ScanUp, 'x'}},
+        {"click, then an extended key", {Click, 5}, {Extended, ScanLeft}, {'x'}},
         {"key, then a click", {Key, 'g'}, {Click, 38}, {}},
     };
     auto add = [&](const Entry& e, int idleMs) {
