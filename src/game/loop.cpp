@@ -24,7 +24,7 @@ namespace {
 constexpr const char* AllPuzzleFiles = "*.pzl";
 
 void showFailureBox(int fetchResult) {
-    openBox(14, 9, 60, 15, 6, 0);
+    openBox(14, 9, 60, 15, Brown, Black);
     if (fetchResult == PuzzleFileInvalid) {
         moveCursor(10, 3);
         printFormatted("The puzzle file is not valid.");
@@ -70,12 +70,12 @@ int chooseAnotherFile(int fetchResult) {
 
 void drawGameScreen(int puzzleIndex) {
     setTextWindow(1, 1, 80, 25);
-    setTextAttribute(0x07);
+    setTextAttribute(textAttribute(LightGrey, Black));
     clearWindow();
     drawScoreboard();
     drawPuzzleFrame(puzzleIndex, game.puzzleFileName);
     drawMenuBar();
-    for (int item = 0; item < ItemCount; ++item) drawItem(item, 3, 8, 0);
+    for (int item = 0; item < ItemCount; ++item) drawItem(item, Cyan, DarkGrey, Reveal::None);
     drawAlphabet(game.board);
 }
 
@@ -116,17 +116,13 @@ void completeClue(PuzzleProgress& progress) {
     solver.bankedWinnings = solver.winnings;
     for (PlayerStats& stats : game.playerStats) stats.winnings = stats.bankedWinnings;
     addSaturating(solver.clues, 1);
-    drawItem(game.itemIndex, 3, 0, 1);
+    drawItem(game.itemIndex, Cyan, Black, Reveal::Hits);
     ++game.itemIndex;
     if (game.itemIndex == 4) progress.allCluesSolved = true;
 }
 
 void completeSolution(PuzzleProgress& progress) {
-    playTone(700, 100);
-    playTone(550, 200);
-    playTone(400, 100);
-    playTone(600, 100);
-    playTone(800, 100);
+    playCue(Cue::Fanfare);
     progress.solutionSolved = true;
     PlayerStats& solver = game.playerStats[game.currentPlayer];
     addSaturating(solver.bankedWinnings, 20);
@@ -136,7 +132,7 @@ void completeSolution(PuzzleProgress& progress) {
         addSaturating(stats.plays, 1);
         if (stats.leastMisses > stats.misses) stats.leastMisses = stats.misses;
     }
-    drawItem(SolutionItem, 0, 4, 1);
+    drawItem(SolutionItem, Black, Red, Reveal::Hits);
     if (!game.settings.allCluesMode) {
         drawPlayerResult(game.currentPlayer);
         waitKeyOrClick();
@@ -152,19 +148,18 @@ bool playCluePhase(PuzzleProgress& progress) {
         game.consonantsRemain = static_cast<int16_t>(itemHasUnguessedConsonant(game.itemIndex));
         drawAlphabet(game.board);
         drawScoreboard();
-        drawItem(game.itemIndex, 0, 14, 1);
+        drawItem(game.itemIndex, Black, Yellow, Reveal::Hits);
         int result = takeTurn(game.itemIndex);
-        PlayerStats& player = game.playerStats[game.currentPlayer];
-        if (player.mostMisses < player.misses) player.mostMisses = player.misses;
+        raiseMostMisses(game.playerStats[game.currentPlayer]);
         if (leavesPuzzle(result, progress)) continue;
         if (result == TurnHit) {
-            playTone(750, 250);
+            playCue(Cue::ClueHit);
             if (++progress.clueHits == game.letterCount[game.itemIndex]) {
                 completeClue(progress);
                 itemSolved = true;
             }
         } else {  // TurnMiss
-            playTone(400, 300);
+            playCue(Cue::ClueMiss);
             drawAlphabet(game.board);
             nextPlayer();
             game.solveChosen = 0;
@@ -182,23 +177,20 @@ void playSolutionPhase(PuzzleProgress& progress) {
         game.consonantsRemain = static_cast<int16_t>(itemHasUnguessedConsonant(SolutionItem));
         drawAlphabet(game.board);
         drawScoreboard();
-        drawItem(SolutionItem, 1, 14, 1);
+        drawItem(SolutionItem, Blue, Yellow, Reveal::Hits);
         int result = takeTurn(SolutionItem);
         if (leavesPuzzle(result, progress)) continue;
         if (result == TurnHit) {
-            playTone(600, 125);
-            playTone(600, 125);
+            playCue(Cue::SolutionHit);
             if (++progress.solutionHits == game.letterCount[SolutionItem]) completeSolution(progress);
         } else {  // TurnMiss
             itemSolved = true;
             if (game.itemIndex == 4) nextPlayer();
-            playTone(400, 150);
-            playTone(250, 100);
-            playTone(400, 150);
+            playCue(Cue::SolutionMiss);
         }
     }
     game.solutionBoard = game.board;
-    drawItem(SolutionItem, 3, 8, 1);
+    drawItem(SolutionItem, Cyan, DarkGrey, Reveal::Hits);
 }
 
 // One puzzle from its first clue until it ends. Returns true when the

@@ -4,10 +4,6 @@
 
 namespace {
 
-void raiseMostMisses(PlayerStats& stats) {
-    if (stats.mostMisses < stats.misses) stats.mostMisses = stats.misses;
-}
-
 // One player's line at the cursor, 77 columns in money mode and 76 in points
 // mode. It is clipped at the window's right edge, so that it never wraps or
 // scrolls, and the name is shown as data, one glyph per byte.
@@ -44,8 +40,8 @@ int32_t playerPoints(const PlayerStats& stats) {
 
 void drawScoreboard() {
     setTextWindow(1, 21, 80, 25);
-    setTextColour(0);
-    setTextBackground(7);
+    setTextColour(Black);
+    setTextBackground(LightGrey);
     clearWindow();
     moveCursor(5, 1);
     printFormatted("Player Name--------  Plays   Clues Solutions     Most   Least  Now");
@@ -55,7 +51,7 @@ void drawScoreboard() {
         raiseMostMisses(game.playerStats[i]);
         moveCursor(3, i + 2);
         bool current = i == game.currentPlayer;
-        setTextColour(current ? 15 : 8);
+        setTextColour(current ? White : DarkGrey);
         printPlayerLine(i, current ? '*' : ' ');
     }
 }
@@ -63,7 +59,7 @@ void drawScoreboard() {
 void drawPlayerResult(int player) {
     if (player < 0 || player >= MaxPlayers) return;
     setTextWindow(2, player + 22, 79, player + 22);
-    setTextAttribute(140);
+    setTextAttribute(textAttribute(LightRed | Blink, Black));
     clearWindow();
     raiseMostMisses(game.playerStats[player]);
     moveCursor(2, 1);

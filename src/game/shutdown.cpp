@@ -17,7 +17,7 @@ void shutDown() {
                   savedConsoleState.winBottom);
     setTextAttribute(savedConsoleState.attribute);
     setVideoMode(savedConsoleState.videoMode);
-    setCursorShape(2);
+    setCursorShape(CursorUnderline);
     clearWindow();
     closePuzzleStream();
     presentScreen();

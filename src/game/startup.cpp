@@ -74,7 +74,7 @@ int firstArgumentPass(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (std::strcmp(a, "-c") == 0) {
-            setVideoMode(2);
+            setVideoMode(VideoBlackAndWhite);
         } else if (std::strcmp(a, "-b") == 0) {
             setDirectVideo(false);
         } else if (a[0] == '-') {
@@ -136,11 +136,11 @@ void runProgram(int argc, const char* const* argv) {
 
     const TextInfo found = rememberConsoleState();
     speakerOff();
-    setCursorShape(0);
+    setCursorShape(CursorHidden);
     game.settings.mouseEnabled = static_cast<int16_t>(mouseReset());
     for (int16_t& letter : game.board.state) letter = Unguessed;
 
-    if (found.videoMode != 7) setVideoMode(3);
+    if (found.videoMode != VideoMonochrome) setVideoMode(VideoColour);
     int options = firstArgumentPass(argc, argv);
     if (options == 0) {
         if (chooseOptions(OptionsAtStartup) == 0) shutDown();

@@ -28,8 +28,8 @@ bool changeOptions(int item) {
         return true;
     }
     restoreScreen();
-    for (int i = item + 1; i <= 3; ++i) drawItem(i, 3, 8, 0);
-    drawItem(item, 0, 14, 1);
+    for (int i = item + 1; i <= 3; ++i) drawItem(i, Cyan, DarkGrey, Reveal::None);
+    drawItem(item, Black, Yellow, Reveal::Hits);
     drawAlphabet(game.board);
     return false;
 }
@@ -58,9 +58,8 @@ int takeTurn(int item) {
         if (input >= 'a' && input <= 'z') input -= 'a' - 'A';
         if (isCapital(input)) {
             int16_t& state = game.board.state[input - 'A'];
-            if (game.settings.expertLevel && state == Locked) {
-                playTone(500, 50);
-                playTone(250, 50);
+            if (state == Locked && vowelsWaitForConsonants(game.settings)) {
+                playCue(Cue::LockedVowel);
                 continue;
             }
             if (state == Unguessed) {
@@ -75,8 +74,8 @@ int takeTurn(int item) {
                 addSaturating(player.misses, 1);
                 return TurnMiss;
             }
-            playTone(700, 50);
-            if (game.settings.expertLevel || game.settings.wizardLevel) {
+            playCue(Cue::RepeatedLetter);
+            if (repeatedGuessCountsAsMiss(game.settings)) {
                 addSaturating(player.misses, 1);
                 drawScoreboard();
             }
@@ -95,7 +94,7 @@ int takeTurn(int item) {
         case CmdRestore: {
             int restored = restoreGame();
             if (restored == 1) return TurnNextPuzzle;
-            if (restored == 0) playTone(600, 500);
+            if (restored == 0) playCue(Cue::Failure);
             break;
         }
         case CmdNext:

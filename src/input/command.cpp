@@ -28,9 +28,8 @@ constexpr ScanCommand ScanCommands[] = {
 };
 
 bool limitPassed(int shownSeconds) {
-    if (game.settings.wizardLevel != 0) return shownSeconds > 30;
-    if (game.settings.expertLevel != 0) return shownSeconds > 60;
-    return false;
+    const int allowed = guessSecondsAllowed(game.settings);
+    return allowed > 0 && shownSeconds > allowed;
 }
 
 // Reads one whole key: its code when it is 1..127 or a command key, else 0.

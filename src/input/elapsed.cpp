@@ -10,8 +10,8 @@ int showElapsed(int64_t start) {
 
     TextInfo saved = getTextInfo();
     setTextWindow(75, 1, 80, 1);
-    setTextColour(15);
-    setTextBackground(1);
+    setTextColour(White);
+    setTextBackground(Blue);
     moveCursor(1, 1);
     printFormatted("%4.0f", elapsed);
     // Putting the window back also puts the cursor at its top-left cell.

@@ -9,7 +9,7 @@ int readWholeKey() {
     int code = readKey();
     if (code != 0) return code;
     readKey();  // the scan code of an extended key is dropped
-    return 13;
+    return Enter;
 }
 
 }  // namespace
@@ -19,7 +19,7 @@ int waitKeyOrClick() {
     for (;;) {
         refreshPresses();
         int result = 0;
-        if (game.leftPress.count > 0 || game.rightPress.count > 0) result = 13;
+        if (game.leftPress.count > 0 || game.rightPress.count > 0) result = Enter;
         if (keyWaiting()) result = readWholeKey();
         if (result != 0) return result;
         waitForInput(-1);

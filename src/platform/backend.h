@@ -47,11 +47,11 @@ public:
     // Shows `screen` on the output. Sends only the cells that differ from the
     // last frame this backend presented; presenting an unchanged screen sends
     // nothing. The cursor is shown at (cursorColumn, cursorRow), 1-based screen
-    // cells, unless cursorShape is 0 (hidden). Returns false, and shows a
+    // cells, unless it is CursorHidden. Returns false, and shows a
     // notice instead, when the output is too small for the screen; the next
     // present after it has grown shows the whole screen again.
     virtual bool present(const Screen& screen, int cursorColumn, int cursorRow,
-                         int cursorShape) = 0;
+                         CursorShape cursorShape) = 0;
 
     // Returns the next input that has already arrived, without blocking.
     // Returns an event of kind None when nothing is there.
@@ -87,12 +87,12 @@ public:
     // True when the backend can report mouse presses.
     virtual bool hasMouse() = 0;
 
-    // The video mode the output starts in: 3 colour, 7 monochrome.
-    virtual int initialVideoMode() = 0;
+    // The video mode the output starts in: colour or monochrome.
+    virtual VideoMode initialVideoMode() = 0;
 
-    // The video mode to render in (3 colour, 2 black-and-white, 7 mono) and
-    // whether changed rows are sent whole (directVideo off) or cell by cell.
-    virtual void setRendering(int videoMode, bool direct) = 0;
+    // The video mode to render in and whether changed rows are sent whole
+    // (directVideo off) or cell by cell.
+    virtual void setRendering(VideoMode videoMode, bool direct) = 0;
 
     // Ends the program with `status`: gives the terminal back first (close).
     // The headless backend throws ProgramExit instead so that tests go on.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/palette.h"
+#include "platform/screen.h"
 
 // What the terminal offers for colour, and which palette is drawn.
 enum class ColourScheme : uint8_t {
@@ -70,8 +71,8 @@ constexpr PairColours pairColours(int pair, ColourScheme scheme) {
 // The look of a cell with text-mode attribute `attribute` (bits 0-3 text
 // colour, 4-6 background, 7 blink).
 //
-// Video mode 3 on a colour terminal shows the colours. Modes 2 and 7, and any
-// mode without colour, show attributes only:
+// VideoColour on a colour terminal shows the colours. The black-and-white
+// and monochrome modes, and any mode without colour, show attributes only:
 // - text colours 9..15 (the bright ones) are bold; dark grey 8 is dim where
 //   the terminal has dim (hasDim) and underlined where it has not, so that
 //   bright, ordinary and dark text (a letter not yet guessed, a hit and a
@@ -81,12 +82,12 @@ constexpr PairColours pairColours(int pair, ColourScheme scheme) {
 //   are not. So the grey bars, the cyan play area and the brown boxes stand
 //   apart from the dark ones, as their colours do.
 // Blink is blink in every mode.
-constexpr CellLook cellLook(uint8_t attribute, int videoMode, ColourScheme scheme, bool hasDim = true) {
+constexpr CellLook cellLook(uint8_t attribute, VideoMode videoMode, ColourScheme scheme, bool hasDim = true) {
     int text = attribute & 15;
     int background = (attribute >> 4) & 7;
     CellLook look;
     look.blink = (attribute & 0x80) != 0;
-    if (videoMode == 2 || videoMode == 7 || scheme == ColourScheme::None) {
+    if (videoMode == VideoBlackAndWhite || videoMode == VideoMonochrome || scheme == ColourScheme::None) {
         look.bold = text >= 9;
         look.dim = text == 8 && hasDim;
         look.underline = text == 8 && !hasDim;
@@ -108,7 +109,7 @@ constexpr bool isBlankGlyph(uint8_t byte) { return byte == 0 || byte == ' ' || b
 // The look of a whole cell: as cellLook, but a blank is never underlined (a
 // run of blanks in dark grey would show as one line and join the words of a
 // masked clue).
-constexpr CellLook glyphLook(uint8_t ch, uint8_t attribute, int videoMode, ColourScheme scheme,
+constexpr CellLook glyphLook(uint8_t ch, uint8_t attribute, VideoMode videoMode, ColourScheme scheme,
                              bool hasDim = true) {
     CellLook look = cellLook(attribute, videoMode, scheme, hasDim);
     if (isBlankGlyph(ch)) look.underline = false;
@@ -120,11 +121,11 @@ constexpr CellLook glyphLook(uint8_t ch, uint8_t attribute, int videoMode, Colou
 // colour a blank shows only its background. Without colour a blank shows
 // whether it is reversed, and a reversed one also shows its bold, dim and
 // blink, which then fall on what stands as its background.
-constexpr bool looksAlike(uint8_t charA, uint8_t attrA, uint8_t charB, uint8_t attrB, int videoMode,
+constexpr bool looksAlike(uint8_t charA, uint8_t attrA, uint8_t charB, uint8_t attrB, VideoMode videoMode,
                           ColourScheme scheme, bool hasDim = true) {
     if (charA == charB && attrA == attrB) return true;
     if (!isBlankGlyph(charA) || !isBlankGlyph(charB)) return false;
-    if (videoMode == 3 && scheme != ColourScheme::None) return ((attrA ^ attrB) & 0x70) == 0;
+    if (videoMode == VideoColour && scheme != ColourScheme::None) return ((attrA ^ attrB) & 0x70) == 0;
     CellLook a = glyphLook(charA, attrA, videoMode, scheme, hasDim);
     CellLook b = glyphLook(charB, attrB, videoMode, scheme, hasDim);
     if (a.reverse != b.reverse) return false;

@@ -20,7 +20,7 @@ struct ConsoleState {
     Backend* backend = nullptr;
     Screen screen;
     TextInfo info;
-    int cursorShape = 0;
+    CursorShape cursorShape = CursorHidden;
     bool direct = true;
     int keys[KeyQueueSize] = {};
     int keyHead = 0;
@@ -195,18 +195,18 @@ void consoleAttach() {
 }
 
 void setVideoMode(int mode) {
-    if (mode != 2 && mode != 3 && mode != 7) return;
+    if (mode != VideoBlackAndWhite && mode != VideoColour && mode != VideoMonochrome) return;
     console.info = TextInfo{};
     console.info.videoMode = static_cast<int16_t>(mode);
     for (auto& row : console.screen.cells)
         for (auto& cell : row) cell = Cell{' ', console.info.normalAttribute};
-    console.cursorShape = 0;
-    console.backend->setRendering(mode, console.direct);
+    console.cursorShape = CursorHidden;
+    console.backend->setRendering(static_cast<VideoMode>(mode), console.direct);
 }
 
 void setDirectVideo(bool on) {
     console.direct = on;
-    console.backend->setRendering(console.info.videoMode, on);
+    console.backend->setRendering(static_cast<VideoMode>(console.info.videoMode), on);
 }
 
 TextInfo getTextInfo() { return console.info; }
@@ -300,7 +300,7 @@ void restoreRectangle(int left, int top, int right, int bottom, const uint8_t* b
 }
 
 void setCursorShape(int shape) {
-    if (shape >= 0 && shape <= 2) console.cursorShape = shape;
+    if (shape >= CursorHidden && shape <= CursorUnderline) console.cursorShape = static_cast<CursorShape>(shape);
 }
 
 const Screen& consoleScreen() { return console.screen; }
@@ -344,11 +344,11 @@ int readKeyEcho() {
     }
     if (code == 0) {
         console.pendingExtended = true;
-    } else if (code == 13) {
+    } else if (code == Enter) {
         putByte('\r', Output::Obey);
-    } else if (code == 8) {
+    } else if (code == Backspace) {
         putByte('\b', Output::Obey);
-    } else if (code != 27) {
+    } else if (code != Escape) {
         putByte(static_cast<uint8_t>(code), Output::Data);
     }
     return code;

@@ -19,6 +19,12 @@ enum TextColour : int {
     DarkGrey, LightBlue, LightGreen, LightCyan, LightRed, LightMagenta, Yellow, White,
 };
 
+// Bit 7 of an attribute, and of a colour given to setTextColour: blink.
+constexpr int Blink = 0x80;
+
+// The attribute of text colour `text` (Blink included) on `background`.
+constexpr int textAttribute(int text, int background) { return ((background & 0x07) << 4) | (text & 0x8F); }
+
 // The ordinary key codes the readers look for.
 enum KeyCode : int { Backspace = 8, Enter = 13, Escape = 27 };
 
@@ -29,7 +35,7 @@ struct TextInfo {
     int16_t winBottom = ScreenRows;
     uint8_t attribute = 0x07;        // current attribute
     uint8_t normalAttribute = 0x07;  // attribute of a freshly set video mode
-    int16_t videoMode = 3;
+    int16_t videoMode = VideoColour;
     int16_t screenHeight = ScreenRows;
     int16_t screenWidth = ScreenColumns;
     int16_t cursorX = 1;      // window-relative, 1-based
@@ -54,9 +60,9 @@ void consoleAttach();
 
 // --- Screen and windows -------------------------------------------------
 
-// 3 colour 80x25, 2 black-and-white 80x25, 7 monochrome. Clears the screen,
-// sets the window to the whole screen and the attribute to the normal one.
-// Leaves the cursor hidden.
+// A VideoMode (any other number is ignored). Clears the screen, sets the
+// window to the whole screen and the attribute to the normal one. Leaves the
+// cursor hidden.
 void setVideoMode(int mode);
 
 // On (the default): changed cells are sent one by one. Off: each changed row
@@ -106,7 +112,7 @@ void writeData(const uint8_t* bytes, int length);
 void saveRectangle(int left, int top, int right, int bottom, uint8_t* buffer);
 void restoreRectangle(int left, int top, int right, int bottom, const uint8_t* buffer);
 
-// 0 hidden, 1 solid block, 2 normal underline.
+// A CursorShape (any other number is ignored).
 void setCursorShape(int shape);
 
 // The screen as it is now (what the next present would show).

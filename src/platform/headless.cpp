@@ -98,7 +98,7 @@ bool HeadlessBackend::headReady() const {
     return !script_.empty() && nowMs_ >= headSinceMs_ + script_.front().idleMs;
 }
 
-bool HeadlessBackend::present(const Screen& screen, int, int, int cursorShape) {
+bool HeadlessBackend::present(const Screen& screen, int cursorColumn, int cursorRow, CursorShape cursorShape) {
     // A new size is found when the screen is next shown, as a terminal's is.
     while (headReady() && script_.front().kind == Entry::Resize) {
         columns_ = script_.front().columns;
@@ -111,6 +111,8 @@ bool HeadlessBackend::present(const Screen& screen, int, int, int cursorShape) {
         return false;
     }
     ++presents_;
+    if (onPresent_) onPresent_();
+    if (keepFrames_) frames_.push_back({screen, cursorColumn, cursorRow, cursorShape, nowMs_});
     int changed = 0;
     for (int r = 0; r < ScreenRows; ++r)
         for (int c = 0; c < ScreenColumns; ++c)

@@ -22,6 +22,15 @@ struct ProgramExit {
     int status;
 };
 
+// A frame the backend showed, as the frame log keeps it.
+struct FrameRecord {
+    Screen screen;
+    int cursorColumn = 1;
+    int cursorRow = 1;
+    CursorShape cursorShape = CursorHidden;
+    int64_t atMs = 0;  // the virtual clock when it was shown
+};
+
 struct ToneRecord {
     int frequencyHz;
     int durationMs;  // measured on the virtual clock from toneOn to toneOff
@@ -58,7 +67,7 @@ public:
     bool scriptEmpty() const { return script_.empty(); }
 
     void setMouse(bool present) { mouse_ = present; }
-    void setInitialVideoMode(int mode) { initialMode_ = mode; }
+    void setInitialVideoMode(VideoMode mode) { initialMode_ = mode; }
     // Moves the calendar clock so that it reads `epochMs` now.
     void setCalendarMs(int64_t epochMs) { calendarBase_ = epochMs - nowMs_; }
 
@@ -77,10 +86,18 @@ public:
     int lastCellsSent() const { return lastCellsSent_; }
     // Number of times the game blocked waiting for input.
     int waits() const { return waits_; }
-    int videoMode() const { return videoMode_; }
+    VideoMode videoMode() const { return videoMode_; }
     bool direct() const { return direct_; }
     const Screen& lastPresented() const { return last_; }
-    int cursorShape() const { return cursorShape_; }
+    // The frame log, off until asked for: every present that showed the
+    // screen (not the too-small notice), in order.
+    void keepFrames(bool on) { keepFrames_ = on; }
+    const std::vector<FrameRecord>& frames() const { return frames_; }
+    void clearFrames() { frames_.clear(); }
+    // Runs `action` at every present that shows the screen, as it shows it:
+    // for a test that looks at the console beside each frame.
+    void onPresent(std::function<void()> action) { onPresent_ = std::move(action); }
+    CursorShape cursorShape() const { return cursorShape_; }
 
     const std::string& stdoutText() const { return stdout_; }
     const std::string& stderrText() const { return stderr_; }
@@ -99,7 +116,7 @@ public:
     void close() override { open_ = false; }
     void printStdout(const char* text) override { stdout_ += text; }
     void printStderr(const char* text) override { stderr_ += text; }
-    bool present(const Screen& screen, int cursorColumn, int cursorRow, int cursorShape) override;
+    bool present(const Screen& screen, int cursorColumn, int cursorRow, CursorShape cursorShape) override;
     InputEvent pollInput() override;
     void waitInput(int timeoutMs) override;
     int64_t monotonicMs() override { return nowMs_; }
@@ -110,8 +127,8 @@ public:
     void toneOff() override;
     void bell() override { ++bells_; }
     bool hasMouse() override { return mouse_; }
-    int initialVideoMode() override { return initialMode_; }
-    void setRendering(int videoMode, bool direct) override {
+    VideoMode initialVideoMode() override { return initialMode_; }
+    void setRendering(VideoMode videoMode, bool direct) override {
         videoMode_ = videoMode;
         direct_ = direct;
     }
@@ -145,8 +162,8 @@ private:
     int notices_ = 0;
 
     bool mouse_ = true;
-    int initialMode_ = 3;
-    int videoMode_ = 3;
+    VideoMode initialMode_ = VideoColour;
+    VideoMode videoMode_ = VideoColour;
     bool direct_ = true;
 
     std::vector<ToneRecord> tones_;
@@ -160,7 +177,10 @@ private:
     bool presentedOnce_ = false;
     int presents_ = 0;
     int lastCellsSent_ = 0;
-    int cursorShape_ = 0;
+    CursorShape cursorShape_ = CursorHidden;
+    bool keepFrames_ = false;
+    std::vector<FrameRecord> frames_;
+    std::function<void()> onPresent_;
     int waits_ = 0;
 
     bool open_ = false;

@@ -14,6 +14,19 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// The text modes the screen is shown in, all of 80x25 cells.
+enum VideoMode : int {
+    VideoBlackAndWhite = 2,  // attributes without colour
+    VideoColour = 3,
+    VideoMonochrome = 7,     // a monochrome display: attributes without colour
+};
+
+enum CursorShape : int {
+    CursorHidden = 0,
+    CursorBlock = 1,
+    CursorUnderline = 2,
+};
+
 struct Screen {
     Cell cells[ScreenRows][ScreenColumns];
 

@@ -44,17 +44,17 @@ void writeEntry(int number, const char* name) {
 
 void choosePuzzleFile(FileSearch& search) {
     setTextWindow(1, 1, 80, 25);
-    setTextBackground(3);
-    setTextColour(15);
+    setTextBackground(Cyan);
+    setTextColour(White);
     clearWindow();
     moveCursor(18, 1);
     printFormatted("Tavrin %3.3s", VersionText);
 
     setTextWindow(2, 2, 79, 24);
-    setTextColour(15);
-    setTextBackground(0);
+    setTextColour(White);
+    setTextBackground(Black);
     clearWindow();
-    setCursorShape(2);
+    setCursorShape(CursorUnderline);
     // Eighty characters in a window of 78: the last two blanks wrap onto the
     // next row, where entry 1 covers them.
     moveCursor(1, 1);
@@ -85,7 +85,7 @@ void choosePuzzleFile(FileSearch& search) {
         } while (choice < 1 || choice > listed);
     }
 
-    setCursorShape(0);
+    setCursorShape(CursorHidden);
     rewindSearch(search);
     for (int step = 1; step < choice; ++step) findNext(search);
 }

@@ -56,8 +56,8 @@ bool suffixCharacter(int key, char& suffix) {
 
 void openPrompt(const char* heading) {
     saveScreen();
-    openBox(20, 5, 60, 10, 6, 15);
-    setTextColour(0);
+    openBox(20, 5, 60, 10, Brown, White);
+    setTextColour(Black);
     moveCursor(5, 2);
     printFormatted("%s", heading);
 }
@@ -227,8 +227,8 @@ void showSaveFailure(const std::string& name, const std::string& reason) {
     constexpr int TextColumn = 4;
     constexpr size_t TextWidth = 35;  // columns 4 to 38, inside the frame's 2 and 40
     saveScreen();
-    openBox(20, 5, 60, 10, 6, 15);
-    setTextColour(0);
+    openBox(20, 5, 60, 10, Brown, White);
+    setTextColour(Black);
     moveCursor(TextColumn, 2);
     printFormatted("Could not write ");
     char shown[16];
@@ -285,7 +285,7 @@ int saveGame() {
     if (!reason.empty()) {
         // A failed save must not look like a success, also where no tone
         // can sound.
-        playTone(600, 500);
+        playCue(Cue::Failure);
         showSaveFailure(name, reason);
     }
     return 0;

@@ -9,7 +9,7 @@ int saveGame();
 // user pressed Escape.
 int restoreGame();
 
-// The prompts; askSaveSuffix returns 'd' for Enter, else the key (27 for
+// The prompts; askSaveSuffix returns 'd' for Enter, else the key (Escape for
 // Escape). askRestorePlayers returns nonzero for Y or y.
 int askSaveSuffix(const char* name);
 int askRestorePlayers();

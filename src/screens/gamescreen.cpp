@@ -31,7 +31,7 @@ void drawMenuBar() {
     printFormatted("Elapsed:");
 
     setTextWindow(1, MenuBarRow, 80, MenuBarRow);
-    setTextBackground(15);  // shows as light grey
+    setTextBackground(LightGrey);
     clearWindow();
     // Only "Alt - " and the hot letters are red; so are the blanks between
     // the words of a run.
@@ -83,7 +83,7 @@ void drawPuzzleFrame(int puzzleIndex, const char* fileName) {
     printFormatted("Solution:");
 }
 
-void drawItem(int item, int background, int textColour, int reveal) {
+void drawItem(int item, int background, int textColour, Reveal reveal) {
     if (item < 0 || item >= ItemCount) return;
     setTextWindow(10, 3 * item + 5, 78, 3 * item + 7);
     setTextBackground(background);
@@ -95,7 +95,7 @@ void drawItem(int item, int background, int textColour, int reveal) {
         uint8_t shown[ShownColumns];
         for (int position = 0; position < ShownColumns; ++position) {
             uint8_t byte = game.items.line[item][line][position];
-            if (isCapital(byte) && !(reveal == 1 && game.board.state[byte - 'A'] == Hit))
+            if (isCapital(byte) && !(reveal == Reveal::Hits && game.board.state[byte - 'A'] == Hit))
                 byte = mask;
             shown[position] = byte;
         }
@@ -108,12 +108,7 @@ void drawItem(int item, int background, int textColour, int reveal) {
 }
 
 int drawAlphabet(LetterBoard& board) {
-    const bool lock = game.settings.expertLevel && game.consonantsRemain;
-    for (int k = 0; k < 26; ++k) {
-        if (!isVowel('A' + k)) continue;
-        if (lock && board.state[k] == Unguessed) board.state[k] = Locked;
-        if (!lock && board.state[k] == Locked) board.state[k] = Unguessed;
-    }
+    applyVowelLock(board);
 
     setTextWindow(1, LettersRow, 80, LettersRow);
     setTextBackground(Black);

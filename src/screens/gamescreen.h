@@ -13,10 +13,15 @@ void drawMenuBar();
 // Rows 4 to 20: the header "Puzzle: ..." and the labels of the items.
 void drawPuzzleFrame(int puzzleIndex, const char* fileName);
 
+enum class Reveal : uint8_t {
+    None,  // every letter masked
+    Hits   // the letters game.board has Hit shown
+};
+
 // One item (0..3 clues, 4 the solution) on its three rows, its letters
-// masked, or with reveal 1 shown where game.board has them Hit.
-void drawItem(int item, int background, int textColour, int reveal);
+// masked but for those `reveal` shows.
+void drawItem(int item, int background, int textColour, Reveal reveal);
 
 // Row 3: the letters A to Z in the colours of their states; first locks or
-// unlocks the vowels of `board` by the expert level's rule. Returns 0.
+// unlocks the vowels of `board` (applyVowelLock). Returns 0.
 int drawAlphabet(LetterBoard& board);

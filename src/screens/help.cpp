@@ -70,7 +70,7 @@ void printLines(const char* const* lines, int count, int firstRow) {
 int showHelp() {
     const GameSettings& s = game.settings;
     saveScreen();
-    openBox(2, 3, 79, 24, 5, 15);
+    openBox(2, 3, 79, 24, Magenta, White);
 
     int level = (s.expertLevel ? 1 : 0) + (s.wizardLevel ? 2 : 0);
     printLines(generalLines, 6, 2);

@@ -50,17 +50,17 @@ void typeName(char* name, int firstKey) {
 
 void enterPlayerNames(int count) {
     setTextWindow(1, 1, 80, 25);
-    setTextBackground(6);
-    setTextColour(15);
+    setTextBackground(Brown);
+    setTextColour(White);
     clearWindow();
     moveCursor(18, 1);
     printFormatted("Tavrin %3.3s", VersionText);
 
     setTextWindow(2, 2, 79, 24);
-    setTextBackground(0);
-    setTextColour(15);
+    setTextBackground(Black);
+    setTextColour(White);
     clearWindow();
-    setCursorShape(2);
+    setCursorShape(CursorUnderline);
 
     if (count > MaxPlayers) count = MaxPlayers;
     for (int i = 0; i < count; ++i) {
@@ -74,5 +74,5 @@ void enterPlayerNames(int count) {
         if (first != Enter) typeName(name, first);
         game.playerStats[i] = freshStats();
     }
-    setCursorShape(0);
+    setCursorShape(CursorHidden);
 }

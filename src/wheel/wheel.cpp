@@ -25,7 +25,7 @@ void buildWheel(int item) {
     game.wheelBuiltForItem = static_cast<int16_t>(item);
     for (int i = 0; i < WheelSlots; ++i) {
         game.wheelValue[i] = static_cast<int16_t>(50 * (3 + scaledRandom(15)));
-        game.wheelColour[i] = static_cast<int16_t>(i % 8);
+        game.wheelColour[i] = static_cast<int16_t>(i % 8);  // the eight backgrounds in turn, from Black
     }
     int p = scaledRandom(WheelSlots);
     game.wheelValue[p] = BankruptValue;
@@ -37,17 +37,17 @@ void buildWheel(int item) {
 
 void printChoiceLine() {
     moveCursor(8, 8);
-    setTextBackground(1);
-    setTextColour(12);
+    setTextBackground(Blue);
+    setTextColour(LightRed);
     printFormatted(" G");
-    setTextColour(15);
+    setTextColour(White);
     printFormatted("uess ");
-    setTextBackground(4);
+    setTextBackground(Red);
     printFormatted("  or  ");
-    setTextBackground(2);
-    setTextColour(12);
+    setTextBackground(Green);
+    setTextColour(LightRed);
     printFormatted(" S");
-    setTextColour(15);
+    setTextColour(White);
     printFormatted("olve ");
 }
 
@@ -56,8 +56,8 @@ void drawSlots(int top) {
     for (int row = 3; row <= 7; ++row) {
         int slot = top + row - 3;
         if (row == 5) {
-            setTextColour(15);
-            setTextBackground(4);
+            setTextColour(White);
+            setTextBackground(Red);
             moveCursor(10, 5);
             printFormatted("Consonants worth %c", 16);
         }
@@ -89,7 +89,7 @@ int spinWheel() {
 
     saveScreen();
     const int offset = PopupOffset[item];
-    openBox(15, 8 + offset, 55, 16 + offset, 4, 15);
+    openBox(15, 8 + offset, 55, 16 + offset, Red, White);
 
     if (game.consonantsRemain == 0) {
         moveCursor(10, 5);
@@ -113,7 +113,7 @@ int spinWheel() {
     bool scanPending = false;  // the stopping key was extended: its scan code is still queued
     mouseShow();
     while (slow <= 8) {
-        playTone(250, 20, ToneKind::Tick);
+        playCue(Cue::WheelTick);
         drawSlots(top);
         top = (top + 1) % WheelSlots;
         delayMs(100 + 10 * slow);

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr VideoMode Colour = VideoColour, BlackAndWhite = VideoBlackAndWhite, Mono = VideoMonochrome;
+
 TEST(TerminalRenderTest, TextModeColoursBecomeTerminalColours) {
     struct Case {
         int textColour;
@@ -89,7 +91,7 @@ TEST(TerminalRenderTest, CellLookPerVideoModeAndScheme) {
     struct Case {
         const char* name;
         uint8_t attribute;
-        int videoMode;
+        VideoMode videoMode;
         ColourScheme scheme;
         bool hasDim;
         CellLook expected;  // pair, bold, reverse, blink, dim, underline
@@ -97,31 +99,31 @@ TEST(TerminalRenderTest, CellLookPerVideoModeAndScheme) {
     const ColourScheme S16 = ColourScheme::Sixteen, S8 = ColourScheme::Eight, Pc = ColourScheme::Pc,
                        None = ColourScheme::None;
     const Case cases[] = {
-        {"normal grey on black", 0x07, 3, S16, true, {0, false, false, false}},
-        {"white on blue", 0x1F, 3, S16, true, {pairFor(15, 1), false, false, false}},
-        {"blinking light red", 0x8C, 3, S16, true, {pairFor(12, 0), false, false, true}},
-        {"background above 7 is not a thing", 0x70, 3, S16, true, {pairFor(0, 7), false, false, false}},
-        {"PC palette: white on grey in its pair, not bold", 0x7F, 3, Pc, true, {pairFor(15, 7), false, false, false}},
-        {"PC palette: dark grey is a colour, not dim", 0x78, 3, Pc, false, {pairFor(8, 7), false, false, false}},
-        {"8 colours: bright text as bold", 0x1F, 3, S8, true, {pairFor(7, 1), true, false, false}},
-        {"8 colours: yellow is bold brown", 0x0E, 3, S8, true, {pairFor(6, 0), true, false, false}},
-        {"8 colours: dark text stays plain", 0x34, 3, S8, true, {pairFor(4, 3), false, false, false}},
-        {"black and white: bright as bold", 0x0F, 2, S16, true, {0, true, false, false}},
-        {"black and white: grey bar reversed", 0x70, 2, S16, true, {0, false, true, false}},
-        {"black and white: green is plain", 0x02, 2, Pc, true, {0, false, false, false}},
-        {"black and white: dark grey is dim", 0x08, 2, Pc, true, {0, false, false, false, true, false}},
-        {"black and white without dim: dark grey underlined", 0x08, 2, S16, false,
+        {"normal grey on black", 0x07, Colour, S16, true, {0, false, false, false}},
+        {"white on blue", 0x1F, Colour, S16, true, {pairFor(15, 1), false, false, false}},
+        {"blinking light red", 0x8C, Colour, S16, true, {pairFor(12, 0), false, false, true}},
+        {"background above 7 is not a thing", 0x70, Colour, S16, true, {pairFor(0, 7), false, false, false}},
+        {"PC palette: white on grey in its pair, not bold", 0x7F, Colour, Pc, true, {pairFor(15, 7), false, false, false}},
+        {"PC palette: dark grey is a colour, not dim", 0x78, Colour, Pc, false, {pairFor(8, 7), false, false, false}},
+        {"8 colours: bright text as bold", 0x1F, Colour, S8, true, {pairFor(7, 1), true, false, false}},
+        {"8 colours: yellow is bold brown", 0x0E, Colour, S8, true, {pairFor(6, 0), true, false, false}},
+        {"8 colours: dark text stays plain", 0x34, Colour, S8, true, {pairFor(4, 3), false, false, false}},
+        {"black and white: bright as bold", 0x0F, BlackAndWhite, S16, true, {0, true, false, false}},
+        {"black and white: grey bar reversed", 0x70, BlackAndWhite, S16, true, {0, false, true, false}},
+        {"black and white: green is plain", 0x02, BlackAndWhite, Pc, true, {0, false, false, false}},
+        {"black and white: dark grey is dim", 0x08, BlackAndWhite, Pc, true, {0, false, false, false, true, false}},
+        {"black and white without dim: dark grey underlined", 0x08, BlackAndWhite, S16, false,
          {0, false, false, false, false, true}},
-        {"mono: cyan is light", 0x38, 7, S16, true, {0, false, true, false, true, false}},
-        {"mono: green is light", 0x2E, 7, S16, true, {0, true, true, false}},
-        {"mono: brown is light", 0x6F, 7, S16, true, {0, true, true, false}},
-        {"mono: blue is dark", 0x1E, 7, S16, true, {0, true, false, false}},
-        {"mono: red and magenta are dark", 0x4F, 7, S16, true, {0, true, false, false}},
-        {"mono: magenta is dark", 0x50, 7, S16, true, {0, false, false, false}},
-        {"mono: dark grey on grey is dim and reversed", 0x78, 7, S16, true, {0, false, true, false, true, false}},
-        {"mono: blink kept", 0x8C, 7, S16, true, {0, true, false, true}},
-        {"no colour on the terminal, mode 3", 0x70, 3, None, true, {0, false, true, false}},
-        {"no colour, no dim: dark grey underlined", 0x38, 3, None, false, {0, false, true, false, false, true}},
+        {"mono: cyan is light", 0x38, Mono, S16, true, {0, false, true, false, true, false}},
+        {"mono: green is light", 0x2E, Mono, S16, true, {0, true, true, false}},
+        {"mono: brown is light", 0x6F, Mono, S16, true, {0, true, true, false}},
+        {"mono: blue is dark", 0x1E, Mono, S16, true, {0, true, false, false}},
+        {"mono: red and magenta are dark", 0x4F, Mono, S16, true, {0, true, false, false}},
+        {"mono: magenta is dark", 0x50, Mono, S16, true, {0, false, false, false}},
+        {"mono: dark grey on grey is dim and reversed", 0x78, Mono, S16, true, {0, false, true, false, true, false}},
+        {"mono: blink kept", 0x8C, Mono, S16, true, {0, true, false, true}},
+        {"no colour on the terminal, mode 3", 0x70, Colour, None, true, {0, false, true, false}},
+        {"no colour, no dim: dark grey underlined", 0x38, Colour, None, false, {0, false, true, false, false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,16 +144,16 @@ TEST(TerminalRenderTest, CellLookPerVideoModeAndScheme) {
 TEST(TerminalRenderTest, BlackAndWhiteTellsUnguessedHitAndMissedLettersApart) {
     for (bool hasDim : {true, false}) {
         SCOPED_TRACE(hasDim ? "with dim" : "without dim");
-        CellLook unguessed = glyphLook('A', 0x0F, 2, ColourScheme::Pc, hasDim);
-        CellLook hit = glyphLook('B', 0x02, 2, ColourScheme::Pc, hasDim);
-        CellLook miss = glyphLook('C', 0x08, 2, ColourScheme::Pc, hasDim);
+        CellLook unguessed = glyphLook('A', 0x0F, BlackAndWhite, ColourScheme::Pc, hasDim);
+        CellLook hit = glyphLook('B', 0x02, BlackAndWhite, ColourScheme::Pc, hasDim);
+        CellLook miss = glyphLook('C', 0x08, BlackAndWhite, ColourScheme::Pc, hasDim);
         EXPECT_NE(unguessed, hit);
         EXPECT_NE(hit, miss);
         EXPECT_NE(unguessed, miss);
         EXPECT_EQ(miss.dim, hasDim);
         EXPECT_EQ(miss.underline, !hasDim);
-        EXPECT_FALSE(glyphLook(' ', 0x38, 2, ColourScheme::Pc, hasDim).underline);
-        EXPECT_EQ(glyphLook('_', 0x38, 2, ColourScheme::Pc, hasDim).underline, !hasDim);
+        EXPECT_FALSE(glyphLook(' ', 0x38, BlackAndWhite, ColourScheme::Pc, hasDim).underline);
+        EXPECT_EQ(glyphLook('_', 0x38, BlackAndWhite, ColourScheme::Pc, hasDim).underline, !hasDim);
     }
 }
 
@@ -162,28 +164,28 @@ TEST(TerminalRenderTest, BlanksLookAlikeWhenOnlyWhatTheyCannotShowDiffers) {
     struct Case {
         const char* what;
         uint8_t charA, attrA, charB, attrB;
-        int videoMode;
+        VideoMode videoMode;
         ColourScheme scheme;
         bool alike;
         bool hasDim = true;
     } cases[] = {
-        {"equal cells", 'A', 0x1F, 'A', 0x1F, 3, S16, true},
-        {"a letter in another colour", 'A', 0x1F, 'A', 0x1E, 3, S16, false},
-        {"blanks, text colour differs", ' ', 0x0E, ' ', 0x07, 3, S16, true},
-        {"blanks, blink differs", ' ', 0x87, ' ', 0x07, 3, S16, true},
-        {"blanks, background differs", ' ', 0x07, ' ', 0x17, 3, S16, false},
-        {"zero byte and blank alike", 0, 0x30, ' ', 0x3F, 3, S16, true},
-        {"blank and a letter", ' ', 0x07, 'x', 0x07, 3, S16, false},
-        {"no colour: both not reversed", ' ', 0x17, ' ', 0x40, 3, None, true},
-        {"no colour: reversed or not", ' ', 0x07, ' ', 0x70, 3, None, false},
-        {"black and white: grey and cyan, both plain reversed", ' ', 0x70, ' ', 0x37, 2, S16, true},
+        {"equal cells", 'A', 0x1F, 'A', 0x1F, Colour, S16, true},
+        {"a letter in another colour", 'A', 0x1F, 'A', 0x1E, Colour, S16, false},
+        {"blanks, text colour differs", ' ', 0x0E, ' ', 0x07, Colour, S16, true},
+        {"blanks, blink differs", ' ', 0x87, ' ', 0x07, Colour, S16, true},
+        {"blanks, background differs", ' ', 0x07, ' ', 0x17, Colour, S16, false},
+        {"zero byte and blank alike", 0, 0x30, ' ', 0x3F, Colour, S16, true},
+        {"blank and a letter", ' ', 0x07, 'x', 0x07, Colour, S16, false},
+        {"no colour: both not reversed", ' ', 0x17, ' ', 0x40, Colour, None, true},
+        {"no colour: reversed or not", ' ', 0x07, ' ', 0x70, Colour, None, false},
+        {"black and white: grey and cyan, both plain reversed", ' ', 0x70, ' ', 0x37, BlackAndWhite, S16, true},
         // A reversed blank shows its bold and dim on what stands as its background.
-        {"black and white: a bold reversed blank over a plain one", ' ', 0x6F, ' ', 0x30, 2, S16, false},
-        {"black and white: a dim reversed blank over a plain one", ' ', 0x38, ' ', 0x30, 2, S16, false},
-        {"black and white: a blinking reversed blank", ' ', 0xB0, ' ', 0x30, 2, S16, false},
-        {"black and white: bold on a plain blank shows nothing", ' ', 0x0F, ' ', 0x07, 2, S16, true},
-        {"without dim dark grey is underlined, but never on a blank", ' ', 0x08, ' ', 0x07, 7, S16, true, false},
-        {"PC palette: blanks, text colour differs", ' ', 0x3E, ' ', 0x38, 3, ColourScheme::Pc, true},
+        {"black and white: a bold reversed blank over a plain one", ' ', 0x6F, ' ', 0x30, BlackAndWhite, S16, false},
+        {"black and white: a dim reversed blank over a plain one", ' ', 0x38, ' ', 0x30, BlackAndWhite, S16, false},
+        {"black and white: a blinking reversed blank", ' ', 0xB0, ' ', 0x30, BlackAndWhite, S16, false},
+        {"black and white: bold on a plain blank shows nothing", ' ', 0x0F, ' ', 0x07, BlackAndWhite, S16, true},
+        {"without dim dark grey is underlined, but never on a blank", ' ', 0x08, ' ', 0x07, Mono, S16, true, false},
+        {"PC palette: blanks, text colour differs", ' ', 0x3E, ' ', 0x38, Colour, ColourScheme::Pc, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -116,11 +116,11 @@ TEST_F(ChooserTest, ListingFillsTheScreenFourToARow) {
     }
     EXPECT_EQ(listRow(shown, 25), padded("", 78));
     EXPECT_EQ(shown.at(40, 25).attr, WhiteOnCyan);
-    EXPECT_EQ(backend.cursorShape(), 2);
+    EXPECT_EQ(backend.cursorShape(), CursorUnderline);
 
     EXPECT_EQ(charAt(28, 24), '3') << "the typed digit is echoed after the prompt";
     presentScreen();
-    EXPECT_EQ(backend.cursorShape(), 0);
+    EXPECT_EQ(backend.cursorShape(), CursorHidden);
 }
 
 TEST_F(ChooserTest, EntryKIsTheKthFileListed) {

@@ -115,30 +115,31 @@ TEST_F(GameScreenTest, PuzzleFrameHeaderAndLabels) {
 TEST_F(GameScreenTest, ItemsAreMaskedByLevelAndRevealedWhereHit) {
     struct Case {
         const char* text;
-        int wizard, expert, reveal;
+        int wizard, expert;
+        Reveal reveal;
         const char* hits;
         const char* shown;
     } cases[] = {
-        {"TWO WORDS", 0, 0, 1, "", "___ _____"},
-        {"TWO WORDS", 0, 1, 1, "", "___ _____"},
-        {"TWO WORDS", 1, 0, 1, "", "         "},
-        {"TWO WORDS", 1, 1, 1, "", "         "},
-        {"TWO WORDS", 0, 0, 1, "OW", "_WO WO___"},
-        {"TWO WORDS", 1, 0, 1, "OW", " WO WO   "},
-        {"TWO WORDS", 0, 0, 0, "OW", "___ _____"},
-        {"It's 4 U, ok?", 0, 0, 1, "", "_t's 4 _, ok?"},
-        {"It's 4 U, ok?", 1, 1, 0, "", " t's 4  , ok?"},
-        {"It's 4 U, ok?", 0, 0, 1, "IU", "It's 4 U, ok?"},
+        {"TWO WORDS", 0, 0, Reveal::Hits, "", "___ _____"},
+        {"TWO WORDS", 0, 1, Reveal::Hits, "", "___ _____"},
+        {"TWO WORDS", 1, 0, Reveal::Hits, "", "         "},
+        {"TWO WORDS", 1, 1, Reveal::Hits, "", "         "},
+        {"TWO WORDS", 0, 0, Reveal::Hits, "OW", "_WO WO___"},
+        {"TWO WORDS", 1, 0, Reveal::Hits, "OW", " WO WO   "},
+        {"TWO WORDS", 0, 0, Reveal::None, "OW", "___ _____"},
+        {"It's 4 U, ok?", 0, 0, Reveal::Hits, "", "_t's 4 _, ok?"},
+        {"It's 4 U, ok?", 1, 1, Reveal::None, "", " t's 4  , ok?"},
+        {"It's 4 U, ok?", 0, 0, Reveal::Hits, "IU", "It's 4 U, ok?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " wizard " << c.wizard << " expert " << c.expert
-                                        << " reveal " << c.reveal << " hits " << c.hits);
+                                        << (c.reveal == Reveal::Hits ? " hits shown " : " masked ") << c.hits);
         game.settings.wizardLevel = static_cast<int16_t>(c.wizard);
         game.settings.expertLevel = static_cast<int16_t>(c.expert);
         game.board = LetterBoard{};
         hit(c.hits);
         setLine(2, 1, c.text);
-        drawItem(2, 0, 14, c.reveal);
+        drawItem(2, Black, Yellow, c.reveal);
         std::string shown = c.shown;
         EXPECT_EQ(rowText(12, 11, static_cast<int>(shown.size())), shown);
     }
@@ -154,7 +155,7 @@ TEST_F(GameScreenTest, ItemTakesItsThreeRowsWithTheMarkAndColours) {
         setLine(c.item, 0, "A");
         setLine(c.item, 1, "b");
         setLine(c.item, 2, "c");
-        drawItem(c.item, 1, 14, 0);
+        drawItem(c.item, Blue, Yellow, Reveal::None);
         EXPECT_EQ(rowText(c.firstRow, 10, 3), ">_ ");
         EXPECT_EQ(rowText(c.firstRow + 1, 10, 3), " b ");
         EXPECT_EQ(rowText(c.firstRow + 2, 10, 3), " c ");
@@ -171,7 +172,7 @@ TEST_F(GameScreenTest, ItemTakesItsThreeRowsWithTheMarkAndColours) {
 
 TEST_F(GameScreenTest, OnlyTheFirstSixtyFiveColumnsOfALineAreShown) {
     setLine(0, 0, std::string(80, 'x'));
-    drawItem(0, 3, 0, 0);
+    drawItem(0, Cyan, Black, Reveal::None);
     EXPECT_EQ(rowText(5, 11, 65), std::string(65, 'x'));
     EXPECT_EQ(rowText(5, 76, 3), "   ");
     EXPECT_EQ(attrAt(76, 5), 0x30);
@@ -183,7 +184,7 @@ TEST_F(GameScreenTest, ControlBytesInPuzzleTextAreShownNotObeyed) {
     game.items.line[1][0][9] = 0;
     game.items.line[1][0][10] = 'z';
     hit("ABCDE");
-    drawItem(1, 0, 14, 1);
+    drawItem(1, Black, Yellow, Reveal::Hits);
     EXPECT_EQ(rowText(8, 10, 12), std::string(">A\rB\nC\aD\bE\0z", 12));
     EXPECT_EQ(rowText(9, 11, 3), std::string(3, '\0'));
     EXPECT_EQ(backend.bells(), 0);

@@ -38,7 +38,7 @@ protected:
         environment.set("TAVRINEL_PUZZLES", "");
         resetGameState();
         useBackend(&backend);
-        setVideoMode(3);
+        setVideoMode(VideoColour);
         seedRandom(12345);
         game.settings.mouseEnabled = static_cast<int16_t>(mouseReset());
     }

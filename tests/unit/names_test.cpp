@@ -148,7 +148,7 @@ TEST_F(NamesTest, ScreenHasTheTitleOnBrownAroundABlackEntryArea) {
         EXPECT_EQ(attrAt(s.column, s.row), s.attr);
     }
     presentScreen();
-    EXPECT_EQ(backend.cursorShape(), 0);
+    EXPECT_EQ(backend.cursorShape(), CursorHidden);
 }
 
 TEST_F(NamesTest, EchoShowsTypedGlyphsAndBackspaceMovesWithoutErasing) {
@@ -176,9 +176,9 @@ TEST_F(NamesTest, EchoShowsTypedGlyphsAndBackspaceMovesWithoutErasing) {
 TEST_F(NamesTest, TheCursorShowsWhileANameIsTyped) {
     backend.key('A', 10).key(13);
     enterPlayerNames(1);
-    EXPECT_EQ(backend.cursorShape(), 2);  // presented while waiting for the first key
+    EXPECT_EQ(backend.cursorShape(), CursorUnderline);  // presented while waiting for the first key
     presentScreen();
-    EXPECT_EQ(backend.cursorShape(), 0);
+    EXPECT_EQ(backend.cursorShape(), CursorHidden);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(SaveGameTest, ThePromptShowsTheNameWithTheCursorHidden) {
     EXPECT_EQ(text(24, 8, 8), "test.SVD");
     EXPECT_EQ(shown.at(21, 5).ch, 201);
     EXPECT_EQ(shown.at(24, 6).attr, 0x60);
-    EXPECT_EQ(backend.cursorShape(), 0);
+    EXPECT_EQ(backend.cursorShape(), CursorHidden);
     EXPECT_FALSE(std::filesystem::exists("test.SVD"));  // Escape writes nothing
     EXPECT_EQ(rowText(6, 24, 26), std::string(26, ' '));  // the screen is back
 }

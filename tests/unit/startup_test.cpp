@@ -45,19 +45,20 @@ TEST_F(CommandLineTest, PatternComesFromAShortFirstArgumentOnly) {
 }
 
 TEST_F(CommandLineTest, FirstPassCountsOptionsButNotTheConsoleSwitches) {
-    struct Case { std::vector<std::string> args; int options; int mode; bool direct; } cases[] = {
-        {{}, 0, 3, true},
-        {{"-c"}, 0, 2, true},
-        {{"-b"}, 0, 3, false},
-        {{"words", "-c", "-b"}, 0, 2, false},
-        {{"-x"}, 1, 3, true},
-        {{"-cb"}, 1, 3, true},   // compared whole
-        {{"-e", "-p1Ann", "-c"}, 2, 2, true},
+    constexpr VideoMode Colour = VideoColour, BlackAndWhite = VideoBlackAndWhite;
+    struct Case { std::vector<std::string> args; int options; VideoMode mode; bool direct; } cases[] = {
+        {{}, 0, Colour, true},
+        {{"-c"}, 0, BlackAndWhite, true},
+        {{"-b"}, 0, Colour, false},
+        {{"words", "-c", "-b"}, 0, BlackAndWhite, false},
+        {{"-x"}, 1, Colour, true},
+        {{"-cb"}, 1, Colour, true},   // compared whole
+        {{"-e", "-p1Ann", "-c"}, 2, BlackAndWhite, true},
     };
     for (const Case& c : cases) {
         Arguments a(c.args);
         SCOPED_TRACE(testing::Message() << c.args.size() << " args, " << c.options << " options");
-        setVideoMode(3);
+        setVideoMode(VideoColour);
         setDirectVideo(true);
         EXPECT_EQ(firstArgumentPass(a.argc(), a.argv()), c.options);
         EXPECT_EQ(getTextInfo().videoMode, c.mode);

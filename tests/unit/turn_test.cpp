@@ -56,7 +56,7 @@ TEST_F(TurnTest, GuessesByLevel) {
         SCOPED_TRACE(c.what);
         HeadlessBackend fresh;
         useBackend(&fresh);
-        setVideoMode(3);
+        setVideoMode(VideoColour);
         fresh.setCalendarMs(1'700'000'000'000);  // on a whole second
         game.settings.soundOn = 1;
         game.settings.expertLevel = static_cast<int16_t>(c.expert);
@@ -229,7 +229,7 @@ TEST_F(TurnCommandTest, OptionsWithTheSameCountGoBackToTheTurnWithTheNewLevel) {
     EXPECT_EQ(backend.tones(), (std::vector<ToneRecord>{{500, 50, ToneKind::Signal},
                                                         {250, 50, ToneKind::Signal}}));
     EXPECT_EQ(rowText(5, 10, 1), ">");      // the current clue is drawn again
-    EXPECT_EQ(attrAt(11, 5), 0x0E);          // black on yellow
+    EXPECT_EQ(attrAt(11, 5), 0x0E);          // yellow on black
 }
 
 TEST_F(TurnCommandTest, OptionsRedrawEveryLaterClueWithTheNewLevel) {
@@ -242,7 +242,7 @@ TEST_F(TurnCommandTest, OptionsRedrawEveryLaterClueWithTheNewLevel) {
         SCOPED_TRACE(item);
         game.settings.wizardLevel = 0;
         game.board = LetterBoard{};
-        for (int i = 0; i <= 3; ++i) drawItem(i, 3, 8, 0);  // word shapes shown
+        for (int i = 0; i <= 3; ++i) drawItem(i, Cyan, DarkGrey, Reveal::None);  // word shapes shown
         backend.key(CmdOptions).key('w').key(13).key('z');  // wizard, Enter, a miss
         EXPECT_EQ(takeTurn(item), TurnMiss);
         for (int later = item + 1; later <= 3; ++later) {

@@ -8,40 +8,6 @@
 
 namespace {
 
-// A headless backend that also keeps every frame presented, with the mouse
-// pointer's level at that moment, so that the wheel can be seen turning.
-class RecordingBackend final : public Backend {
-public:
-    struct Frame {
-        Screen screen;
-        int pointerLevel;
-    };
-    HeadlessBackend inner;
-    std::vector<Frame> frames;
-
-    bool open(std::string& reason) override { return inner.open(reason); }
-    void close() override { inner.close(); }
-    void printStdout(const char* text) override { inner.printStdout(text); }
-    void printStderr(const char* text) override { inner.printStderr(text); }
-    bool present(const Screen& screen, int column, int row, int shape) override {
-        frames.push_back({screen, mousePointerLevel()});
-        return inner.present(screen, column, row, shape);
-    }
-    InputEvent pollInput() override { return inner.pollInput(); }
-    void waitInput(int timeoutMs) override { inner.waitInput(timeoutMs); }
-    int64_t monotonicMs() override { return inner.monotonicMs(); }
-    int64_t calendarMs() override { return inner.calendarMs(); }
-    int64_t suspendedMs() override { return inner.suspendedMs(); }
-    void sleepMs(int ms) override { inner.sleepMs(ms); }
-    void toneOn(int frequencyHz, ToneKind kind) override { inner.toneOn(frequencyHz, kind); }
-    void toneOff() override { inner.toneOff(); }
-    void bell() override { inner.bell(); }
-    bool hasMouse() override { return inner.hasMouse(); }
-    int initialVideoMode() override { return inner.initialVideoMode(); }
-    void setRendering(int videoMode, bool direct) override { inner.setRendering(videoMode, direct); }
-    [[noreturn]] void endProgram(int status) override { inner.endProgram(status); }
-};
-
 constexpr int PopupOffset[4] = {0, 3, 6, -3};
 
 // The pause of a spin stopped in its first step with the noise off: the
@@ -64,18 +30,16 @@ std::string slotText(int value) {
     return text;
 }
 
-std::string frameText(const Screen& screen, int row, int column, int length) {
-    std::string text;
-    for (int c = column; c < column + length; ++c) text += static_cast<char>(screen.at(c, row).ch);
-    return text;
-}
-
 class WheelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetGameState();
-        useBackend(&recorder);
-        setVideoMode(3);
+        useBackend(&backend);
+        // Every frame presented, with the mouse pointer's level at that
+        // moment, so that the wheel can be seen turning.
+        backend.keepFrames(true);
+        backend.onPresent([this] { pointerLevels.push_back(mousePointerLevel()); });
+        setVideoMode(VideoColour);
         seedRandom(12345);
         game.settings.mouseEnabled = static_cast<int16_t>(mouseReset());
         game.settings.moneyMode = 1;
@@ -92,11 +56,13 @@ protected:
         setTextAttribute(0x52);
     }
 
-    HeadlessBackend& script() { return recorder.inner; }
+    HeadlessBackend& script() { return backend; }
+    const std::vector<FrameRecord>& frames() const { return backend.frames(); }
 
     // Spins and returns the result; spinMs is the virtual time it took.
     int spin() {
-        recorder.frames.clear();
+        backend.clearFrames();
+        pointerLevels.clear();
         int64_t before = script().nowMs();
         int result = spinWheel();
         spinMs = script().nowMs() - before;
@@ -114,7 +80,8 @@ protected:
         game.wheelValue[10] = static_cast<int16_t>(pointerValue);
     }
 
-    RecordingBackend recorder;
+    HeadlessBackend backend;
+    std::vector<int> pointerLevels;  // beside each frame
     int64_t spinMs = 0;
 };
 
@@ -138,8 +105,8 @@ TEST_F(WheelTest, ThePopupSitsByTheClueBeingPlayed) {
         const Screen before = consoleScreen();
         script().key('g');
         int result = spin();
-        ASSERT_GE(recorder.frames.size(), 9u);
-        const Screen& s = recorder.frames[0].screen;
+        ASSERT_GE(frames().size(), 9u);
+        const Screen& s = frames()[0].screen;
 
         EXPECT_EQ(s.at(16, 8 + o).ch, 201);
         EXPECT_EQ(s.at(54, 8 + o).ch, 187);
@@ -153,11 +120,11 @@ TEST_F(WheelTest, ThePopupSitsByTheClueBeingPlayed) {
         EXPECT_EQ(s.at(30, 7 + o), before.at(30, 7 + o));
         EXPECT_EQ(s.at(30, 17 + o), before.at(30, 17 + o));
 
-        EXPECT_EQ(frameText(s, 12 + o, 24, 18), "Consonants worth \x10");
+        EXPECT_EQ(screenText(s, 12 + o, 24, 18), "Consonants worth \x10");
         EXPECT_EQ(s.at(24, 12 + o).attr, 0x4F);
         EXPECT_EQ(s.at(41, 12 + o).attr, 0x4F);
 
-        EXPECT_EQ(frameText(s, 15 + o, 22, 20), " Guess   or   Solve ");
+        EXPECT_EQ(screenText(s, 15 + o, 22, 20), " Guess   or   Solve ");
         struct Span {
             int from, to, attr;
         } spans[] = {{22, 23, 0x1C}, {24, 28, 0x1F}, {29, 34, 0x4F}, {35, 36, 0x2C}, {37, 41, 0x2F}};
@@ -168,7 +135,7 @@ TEST_F(WheelTest, ThePopupSitsByTheClueBeingPlayed) {
         // The five slots of the first step: entries 0 to 4 in their colours.
         for (int k = 0; k < 5; ++k) {
             SCOPED_TRACE(testing::Message() << "slot row " << k);
-            EXPECT_EQ(frameText(s, 10 + o + k, 44, 9), slotText(game.wheelValue[k]));
+            EXPECT_EQ(screenText(s, 10 + o + k, 44, 9), slotText(game.wheelValue[k]));
             EXPECT_EQ(s.at(44, 10 + o + k).attr, ((k % 8) << 4) | 0x0F);
             EXPECT_EQ(s.at(52, 10 + o + k).attr, ((k % 8) << 4) | 0x0F);
         }
@@ -193,10 +160,10 @@ TEST_F(WheelTest, ATypedAheadKeyStopsEightSlotsLaterAtEntryTen) {
     EXPECT_EQ(spinMs, StoppedSpinMs);
     EXPECT_EQ(keyWaiting(), 0);
     // Step k shows entry k + 2 at the pointer, one slot further each step.
-    ASSERT_GE(recorder.frames.size(), 9u);
+    ASSERT_GE(frames().size(), 9u);
     for (int k = 0; k < 9; ++k) {
         SCOPED_TRACE(testing::Message() << "step " << k);
-        EXPECT_EQ(frameText(recorder.frames[k].screen, 12 + 6, 44, 9), slotText(game.wheelValue[k + 2]));
+        EXPECT_EQ(screenText(frames()[k].screen, 12 + 6, 44, 9), slotText(game.wheelValue[k + 2]));
     }
 }
 
@@ -308,8 +275,8 @@ TEST_F(WheelTest, ASecondSpinOnTheSameClueShowsTheSameWheelFromTheStart) {
     int result = spin();
     EXPECT_TRUE(std::equal(std::begin(first), std::end(first), std::begin(game.wheelValue)));
     EXPECT_EQ(result, first[10] / 50);
-    ASSERT_FALSE(recorder.frames.empty());
-    EXPECT_EQ(frameText(recorder.frames[0].screen, 12 - 3, 44, 9), slotText(first[2]));
+    ASSERT_FALSE(frames().empty());
+    EXPECT_EQ(screenText(frames()[0].screen, 12 - 3, 44, 9), slotText(first[2]));
 
     game.itemIndex = 1;  // the next clue gets a wheel of its own
     script().key('g');
@@ -335,7 +302,7 @@ TEST_F(WheelTest, OnceSolveIsChosenNoWheelIsShown) {
     const Screen before = consoleScreen();
     EXPECT_EQ(spin(), 0);
     EXPECT_EQ(spinMs, 0);
-    EXPECT_TRUE(recorder.frames.empty());
+    EXPECT_TRUE(frames().empty());
     EXPECT_TRUE(consoleScreen() == before);
     EXPECT_EQ(game.solveChosen, 1);
 }
@@ -381,8 +348,8 @@ TEST_F(WheelTest, ThePointerIsShownForTheWholeSpinWhateverTheSetting) {
         int before = mousePointerLevel();
         script().key('g');
         spin();
-        ASSERT_GE(recorder.frames.size(), 9u);
-        for (int k = 0; k < 9; ++k) EXPECT_EQ(recorder.frames[k].pointerLevel, before + 1) << "step " << k;
+        ASSERT_GE(frames().size(), 9u);
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(pointerLevels[k], before + 1) << "step " << k;
         EXPECT_EQ(mousePointerLevel(), before);
     }
 }
@@ -437,16 +404,16 @@ TEST_F(WheelTest, OnlyVowelsRemainIsSaidOncePerRunOut) {
     const Screen before = consoleScreen();
     EXPECT_EQ(spin(), 0);
     EXPECT_EQ(spinMs, 1000);
-    ASSERT_FALSE(recorder.frames.empty());
-    EXPECT_EQ(frameText(recorder.frames[0].screen, 12 + 3, 24, 18), "Only Vowels Remain");
-    EXPECT_EQ(recorder.frames[0].screen.at(24, 15).attr, 0x4F);
+    ASSERT_FALSE(frames().empty());
+    EXPECT_EQ(screenText(frames()[0].screen, 12 + 3, 24, 18), "Only Vowels Remain");
+    EXPECT_EQ(frames()[0].screen.at(24, 15).attr, 0x4F);
     EXPECT_TRUE(consoleScreen() == before);
     EXPECT_EQ(game.vowelsOnlyShown, 1);
     EXPECT_EQ(game.solveChosen, 0);
 
     EXPECT_EQ(spin(), 0);
     EXPECT_EQ(spinMs, 0);
-    EXPECT_TRUE(recorder.frames.empty());
+    EXPECT_TRUE(frames().empty());
 
     // The next clue has consonants again; when they run out the message returns.
     game.consonantsRemain = 1;

@@ -23,6 +23,31 @@ void addSaturating(int16_t& counter, int32_t amount) {
     counter = static_cast<int16_t>(sum);
 }
 
+bool vowelsWaitForConsonants(const GameSettings& settings) { return settings.expertLevel != 0; }
+
+void applyVowelLock(LetterBoard& board) {
+    const bool lock = vowelsWaitForConsonants(game.settings) && game.consonantsRemain;
+    for (int k = 0; k < 26; ++k) {
+        if (!isVowel('A' + k)) continue;
+        if (lock && board.state[k] == Unguessed) board.state[k] = Locked;
+        if (!lock && board.state[k] == Locked) board.state[k] = Unguessed;
+    }
+}
+
+bool repeatedGuessCountsAsMiss(const GameSettings& settings) {
+    return settings.expertLevel != 0 || settings.wizardLevel != 0;
+}
+
+int guessSecondsAllowed(const GameSettings& settings) {
+    if (settings.wizardLevel != 0) return 30;
+    if (settings.expertLevel != 0) return 60;
+    return 0;
+}
+
+void raiseMostMisses(PlayerStats& stats) {
+    if (stats.mostMisses < stats.misses) stats.mostMisses = stats.misses;
+}
+
 void refreshPresses() {
     game.leftPress = mousePressInfo(0);
     game.rightPress = mousePressInfo(1);

@@ -110,5 +110,26 @@ bool isConsonant(int byte);      // a capital that is not a vowel
 // instead of wrapping.
 void addSaturating(int16_t& counter, int32_t amount);
 
+// --- The rules of the levels and of the players' table -----------------------
+
+// At the expert level the vowels cannot be guessed while the item still has
+// consonants to guess.
+bool vowelsWaitForConsonants(const GameSettings& settings);
+
+// Locks the unguessed vowels of `board` while they wait for the consonants
+// (game.consonantsRemain), and frees the locked ones once they do not.
+void applyVowelLock(LetterBoard& board);
+
+// At the expert and wizard levels a letter guessed again counts as a miss;
+// at the beginner level it only sounds a warning.
+bool repeatedGuessCountsAsMiss(const GameSettings& settings);
+
+// The seconds a guess may take (the display passing it ends the guess): 60
+// at the expert level, 30 at the wizard levels, 0 for no limit.
+int guessSecondsAllowed(const GameSettings& settings);
+
+// A player's most misses in a puzzle rise to the misses of this one.
+void raiseMostMisses(PlayerStats& stats);
+
 // Refreshes game.leftPress and then game.rightPress from the mouse.
 void refreshPresses();

@@ -146,7 +146,7 @@ public:
     void close() override;
     void printStdout(const char* text) override { printTo(stdout, text); }
     void printStderr(const char* text) override { printTo(stderr, text); }
-    bool present(const Screen& screen, int cursorColumn, int cursorRow, int cursorShape) override;
+    bool present(const Screen& screen, int cursorColumn, int cursorRow, CursorShape cursorShape) override;
     InputEvent pollInput() override;
     void waitInput(int timeoutMs) override;
     int64_t monotonicMs() override { return clockMs(CLOCK_MONOTONIC); }
@@ -164,8 +164,8 @@ public:
     }
     void bell() override;
     bool hasMouse() override { return mouse_; }
-    int initialVideoMode() override;
-    void setRendering(int videoMode, bool direct) override;
+    VideoMode initialVideoMode() override;
+    void setRendering(VideoMode videoMode, bool direct) override;
     [[noreturn]] void endProgram(int status) override;
 
 private:
@@ -198,7 +198,7 @@ private:
     ColourScheme scheme_ = ColourScheme::None;
     bool hasDim_ = false;
     int pairOffset_ = 0;  // added to every pair number (1: pair 0 is the default)
-    int videoMode_ = 3;
+    VideoMode videoMode_ = VideoColour;
     bool direct_ = true;
     ModeBytes modes_;
     KeyDecoder decoder_;
@@ -484,14 +484,14 @@ void TerminalBackend::checkSignals() {
     }
 }
 
-int TerminalBackend::initialVideoMode() {
-    if (noColorRequested()) return 7;
-    if (open_ && !has_colors()) return 7;
-    return 3;
+VideoMode TerminalBackend::initialVideoMode() {
+    if (noColorRequested()) return VideoMonochrome;
+    if (open_ && !has_colors()) return VideoMonochrome;
+    return VideoColour;
 }
 
-void TerminalBackend::setRendering(int videoMode, bool direct) {
-    int mode = videoMode == 2 || videoMode == 7 ? videoMode : 3;
+void TerminalBackend::setRendering(VideoMode videoMode, bool direct) {
+    VideoMode mode = videoMode == VideoBlackAndWhite || videoMode == VideoMonochrome ? videoMode : VideoColour;
     if (mode != videoMode_) lastValid_ = false;  // every attribute looks different now
     videoMode_ = mode;
     direct_ = direct;
@@ -565,7 +565,7 @@ void TerminalBackend::putCell(int row, int column, const Cell& cell) {
     last_.cells[row][column] = cell;
     CellLook look = glyphLook(cell.ch, cell.attr, videoMode_, scheme_, hasDim_);
     // Without colour every cell keeps the terminal's own colours (pair 0).
-    bool coloured = videoMode_ == 3 && scheme_ != ColourScheme::None;
+    bool coloured = videoMode_ == VideoColour && scheme_ != ColourScheme::None;
     short pair = static_cast<short>(coloured ? look.pair + pairOffset_ : 0);
     attr_t attributes = A_NORMAL;
     if (look.bold) attributes |= A_BOLD;
@@ -591,7 +591,7 @@ void TerminalBackend::putCell(int row, int column, const Cell& cell) {
 }
 
 bool TerminalBackend::present(const Screen& screen, int cursorColumn, int cursorRow,
-                              int cursorShape) {
+                              CursorShape cursorShape) {
     if (!open_) return true;
     bool resized = followTerminalSize();
     if (LINES < ScreenRows || COLS < ScreenColumns) {
@@ -633,7 +633,8 @@ bool TerminalBackend::present(const Screen& screen, int cursorColumn, int cursor
         if (!direct_ && !full) wredrawln(stdscr, row + originRow_, 1);
     }
 
-    int visibility = cursorShape == 0 ? 0 : cursorShape == 1 ? 2 : 1;
+    // curs_set: 0 invisible, 1 normal, 2 very visible (the block).
+    int visibility = cursorShape == CursorHidden ? 0 : cursorShape == CursorBlock ? 2 : 1;
     if (cursorColumn < 1) cursorColumn = 1;
     if (cursorColumn > ScreenColumns) cursorColumn = ScreenColumns;
     if (cursorRow < 1) cursorRow = 1;
