@@ -17,11 +17,7 @@ namespace {
 constexpr uint8_t WhiteOnCyan = 0x3F, WhiteOnBlack = 0x0F;
 
 // Cells 2..79 of a row (the chooser's list window) as `shown` has them.
-std::string listRow(const Screen& shown, int row) {
-    std::string text;
-    for (int c = 2; c <= 79; ++c) text += static_cast<char>(shown.at(c, row).ch);
-    return text;
-}
+std::string listRow(const Screen& shown, int row) { return screenText(shown, row, 2, 78); }
 
 // A row of the list as it should look: entries at window columns 1, 21, 41
 // and 61.
@@ -96,9 +92,7 @@ TEST_F(ChooserTest, ListingFillsTheScreenFourToARow) {
     EXPECT_EQ(choose(), "f03.pzl");
     const Screen shown = backend.lastPresented();  // while waiting for the first key
 
-    std::string title;
-    for (int column = 1; column <= 80; ++column) title += static_cast<char>(shown.at(column, 1).ch);
-    EXPECT_EQ(title, std::string(17, ' ') + "Tavrin 2.0" + std::string(53, ' '));
+    EXPECT_EQ(screenText(shown, 1), std::string(17, ' ') + "Tavrin 2.0" + std::string(53, ' '));
     for (int column = 1; column <= 80; ++column) EXPECT_EQ(shown.at(column, 1).attr, WhiteOnCyan);
     // The 80-character header loses its last two blanks to the next row.
     EXPECT_EQ(listRow(shown, 2),

@@ -13,11 +13,7 @@ constexpr int BoxLeft = 3, BoxWidth = 75;
 constexpr uint8_t WhiteOnBrown = 0x6F, BlackOnBrown = 0x60;
 
 // Cells left..left+BoxWidth-1 of a row as the last present showed them.
-std::string shownBoxRow(const Screen& shown, int row) {
-    std::string text;
-    for (int c = BoxLeft; c < BoxLeft + BoxWidth; ++c) text += static_cast<char>(shown.at(c, row).ch);
-    return text;
-}
+std::string shownBoxRow(const Screen& shown, int row) { return screenText(shown, row, BoxLeft, BoxWidth); }
 
 // A row of the box as it should look: a frame row or an inner row, with
 // `text` at window column `column`.

@@ -16,11 +16,7 @@ namespace {
 // (its frame stands on columns 21 and 59, rows 5 and 10).
 std::vector<std::string> boxRows(const Screen& shown) {
     std::vector<std::string> rows;
-    for (int row = 5; row <= 10; ++row) {
-        std::string text;
-        for (int c = 20; c <= 60; ++c) text += static_cast<char>(shown.at(c, row).ch);
-        rows.push_back(text);
-    }
+    for (int row = 5; row <= 10; ++row) rows.push_back(screenText(shown, row, 20, 41));
     return rows;
 }
 
@@ -74,13 +70,8 @@ TEST_F(SaveGameTest, ThePromptShowsTheNameWithTheCursorHidden) {
     backend.key(27, 100);  // typed later: the prompt is shown while it waits
     saveGame();
     const Screen& shown = backend.lastPresented();
-    auto text = [&](int column, int row, int length) {
-        std::string s;
-        for (int c = column; c < column + length; ++c) s += static_cast<char>(shown.at(c, row).ch);
-        return s;
-    };
-    EXPECT_EQ(text(24, 6, 26), "Enter Character for Suffix");
-    EXPECT_EQ(text(24, 8, 8), "test.SVD");
+    EXPECT_EQ(screenText(shown, 6, 24, 26), "Enter Character for Suffix");
+    EXPECT_EQ(screenText(shown, 8, 24, 8), "test.SVD");
     EXPECT_EQ(shown.at(21, 5).ch, 201);
     EXPECT_EQ(shown.at(24, 6).attr, 0x60);
     EXPECT_EQ(backend.cursorShape(), CursorHidden);
