@@ -91,7 +91,8 @@ double percentile(std::vector<double> values, double share) {
 // Bytes shown readably: ESC as "\e", other control bytes as \xNN.
 std::string printable(std::string_view bytes) {
     std::string out;
-    for (unsigned char c : bytes) {
+    for (char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c == 0x1b) {
             out += "\\e";
         } else if (c < 0x20 || c == 0x7f) {

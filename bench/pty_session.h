@@ -55,7 +55,7 @@ struct ScreenShot {
     std::vector<ScreenCell> cells;  // row-major
     int cursorRow = 0;              // 0-based
     int cursorColumn = 0;
-    const ScreenCell& at(int row, int column) const { return cells[row * columns + column]; }
+    const ScreenCell& at(int row, int column) const { return cells[static_cast<size_t>(row * columns + column)]; }
 };
 
 class PtySession {

@@ -23,11 +23,11 @@ void require(bool condition) {
 
 bool sameText(const PuzzleBook& a, const PuzzleBook& b) {
     if (a.allClues != b.allClues || a.puzzles.size() != b.puzzles.size()) return false;
-    for (int line = 0; line < DescriptionLines; ++line)
+    for (size_t line = 0; line < DescriptionLines; ++line)
         if (a.description[line].text != b.description[line].text) return false;
     for (size_t k = 0; k < a.puzzles.size(); ++k)
-        for (int item = 0; item < ItemCount; ++item)
-            for (int line = 0; line < LinesPerItem; ++line)
+        for (size_t item = 0; item < ItemCount; ++item)
+            for (size_t line = 0; line < LinesPerItem; ++line)
                 if (a.puzzles[k].items[item][line].text != b.puzzles[k].items[item][line].text) return false;
     return true;
 }

@@ -138,8 +138,9 @@ int vprint(Output mode, const char* format, va_list args) {
     const char* text = small;
     char* large = nullptr;
     if (length >= static_cast<int>(sizeof small)) {
-        large = new char[length + 1];
-        vsnprintf(large, length + 1, format, args);
+        const size_t size = static_cast<size_t>(length) + 1;  // length is not negative here
+        large = new char[size];
+        vsnprintf(large, size, format, args);
         text = large;
     }
     for (int i = 0; i < length; ++i)

@@ -68,8 +68,8 @@ HeadlessBackend& HeadlessBackend::extendedKey(int scan, int idleMs) {
 
 HeadlessBackend& HeadlessBackend::type(const std::string& text, int idleMs) {
     bool first = true;
-    for (unsigned char c : text) {
-        key(c, first ? idleMs : 0);
+    for (char c : text) {
+        key(static_cast<unsigned char>(c), first ? idleMs : 0);  // the byte, not a negative char
         first = false;
     }
     return *this;

@@ -80,7 +80,7 @@ SavedGame savedGameOfPlay() {
     std::memcpy(saved.playerName, game.playerName, sizeof saved.playerName);
     for (int p = 0; p < MaxPlayers; ++p) {
         std::array<int16_t*, StatsPerPlayer> stats = storedOrder(game.playerStats[p]);
-        for (int k = 0; k < StatsPerPlayer; ++k) saved.playerStats[p][k] = *stats[k];
+        for (size_t k = 0; k < stats.size(); ++k) saved.playerStats[p][k] = *stats[k];
     }
     saved.currentPlayer = game.currentPlayer;
     saved.playerCount = game.settings.playerCount;
@@ -94,7 +94,7 @@ void applySavedGame(const SavedGame& saved, bool players) {
         std::memcpy(game.playerName, saved.playerName, sizeof game.playerName);
         for (int p = 0; p < MaxPlayers; ++p) {
             std::array<int16_t*, StatsPerPlayer> stats = storedOrder(game.playerStats[p]);
-            for (int k = 0; k < StatsPerPlayer; ++k) *stats[k] = saved.playerStats[p][k];
+            for (size_t k = 0; k < stats.size(); ++k) *stats[k] = saved.playerStats[p][k];
         }
         game.currentPlayer = saved.currentPlayer;
         game.settings.playerCount = saved.playerCount;

@@ -67,7 +67,8 @@ std::string splitPrivateModes(std::string& heldBack, std::string_view bytes) {
 
 std::string printable(std::string_view bytes) {
     std::string out;
-    for (unsigned char c : bytes) {
+    for (char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c == 0x1b) {
             out += "\\e";
         } else if (c == '\n') {

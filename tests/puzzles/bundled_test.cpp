@@ -197,7 +197,7 @@ TEST(BundledPuzzles, NoClueIsUsedTwiceInAFile) {
     for (const BundledSource& source : bundledSources()) {
         std::map<std::string, std::string> firstUse;
         for (const Puzzle& puzzle : source.book.puzzles)
-            for (int clue = 0; clue < ItemCount - 1; ++clue) {
+            for (size_t clue = 0; clue < ClueCount; ++clue) {
                 const auto& item = puzzle.items[clue];
                 const std::string where = placeOf(source, item[0]);
                 const auto [first, isNew] = firstUse.emplace(comparable(item), where);

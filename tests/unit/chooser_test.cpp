@@ -156,7 +156,7 @@ TEST_F(ChooserTest, TypedEntriesChooseOrAskAgain) {
         {"an extended second key", {key('3'), extended(ScanUp), key('4'), key(13)}, 4},
     };
     makeNumberedFiles(12);
-    for (int16_t mouse : {0, -1}) {
+    for (int16_t mouse : {int16_t{0}, int16_t{-1}}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << (mouse ? " (mouse)" : ""));
             game.settings.mouseEnabled = mouse;

@@ -124,7 +124,7 @@ TEST_F(ConsoleTest, AnExtendedKeyIsQueuedWholeOrNotAtAll) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.waiting);
-        backend.type(std::string(c.waiting, 'x')).extendedKey(ScanF1).key('a', 10);
+        backend.type(std::string(static_cast<size_t>(c.waiting), 'x')).extendedKey(ScanF1).key('a', 10);
         for (int i = 0; i < c.waiting; ++i) ASSERT_EQ(readKey(), 'x') << i;
         std::vector<int> after;
         for (size_t i = 0; i < c.after.size(); ++i) after.push_back(readKey());

@@ -23,7 +23,7 @@ std::string boxRow(bool edge, uint8_t leftCorner, uint8_t rightCorner, const std
     row[1] = static_cast<char>(leftCorner);
     row[BoxWidth - 2] = static_cast<char>(rightCorner);
     if (edge)
-        for (int i = 2; i < BoxWidth - 2; ++i) row[i] = static_cast<char>(205);
+        for (size_t i = 2; i < BoxWidth - 2; ++i) row[i] = static_cast<char>(205);
     row.replace(static_cast<size_t>(column - 1), text.size(), text);
     return row;
 }
@@ -42,7 +42,7 @@ protected:
     // presented while it waits.
     int open(const std::string (&description)[3], int count, uint8_t allClues) {
         PuzzleFileContents contents;
-        for (int i = 0; i < 3; ++i) contents.description[i] = description[i];
+        for (size_t i = 0; i < 3; ++i) contents.description[i] = description[i];
         contents.allClues = allClues;
         for (int n = 0; n < count; ++n) contents.puzzles.push_back(onePerItem({"A", "B", "C", "D", "E"}));
         file = openBytes(buildPuzzleFile(contents));

@@ -137,7 +137,7 @@ TEST_F(GameLoopTest, TheFewestSolutionsStart) {
         SCOPED_TRACE(c.starter);
         resetPuzzleFileState();
         game.settings.playerCount = static_cast<int16_t>(c.count);
-        for (int p = 0; p < c.count; ++p) stats(p).solutions = static_cast<int16_t>(c.solutions[p]);
+        for (int p = 0; p < c.count; ++p) stats(p).solutions = static_cast<int16_t>(c.solutions[static_cast<size_t>(p)]);
         game.currentPlayer = 0;
         openingBox();
         backend.extendedKey(ScanAltQ);  // at the first guess

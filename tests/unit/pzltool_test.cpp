@@ -163,7 +163,7 @@ TEST(PzlRoundTrip, LongestLinesComeBackWhole) {
     const PuzzleBook book = readPuzzleFile(built, diagnostics);
     EXPECT_TRUE(diagnostics.empty()) << describe(diagnostics);
     ASSERT_EQ(book.puzzles.size(), 1u);
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(book.description[i].text, description70);
         EXPECT_EQ(book.puzzles[0].items[4][i].text, line68);
     }
@@ -396,7 +396,7 @@ TEST(PzlCheck, PuzzleFileWarningsNameThePuzzleAndItem) {
     const std::string record(file.begin() + 222, file.end());
     const size_t second = 222 + record.size() / 2;
     const size_t clue2 = second + 4 + 2;  // past "ONE\n\n\n"
-    for (int i = 0; i < 3; ++i) file[clue2 + i] = static_cast<uint8_t>("two"[i]);
+    for (size_t i = 0; i < 3; ++i) file[clue2 + i] = static_cast<uint8_t>("two"[i]);
 
     Diagnostics diagnostics;
     const PuzzleBook book = readPuzzleFile(file, diagnostics);
@@ -665,7 +665,7 @@ TEST_F(PzlToolRun, RandomSourcesComeBackByteForByte) {
         std::vector<std::array<std::string, ItemCount * LinesPerItem>> puzzles(below(4));
         for (auto& lines : puzzles) {
             source += "Puzzle\n";
-            for (int item = 0; item < ItemCount; ++item) {
+            for (size_t item = 0; item < ItemCount; ++item) {
                 for (size_t line = 0, count = below(4); line < count; ++line) {
                     const size_t kind = below(5);
                     lines[item * LinesPerItem + line] = text(kind < 4 ? lengths[kind] : 2 + below(67));

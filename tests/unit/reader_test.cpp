@@ -148,7 +148,7 @@ TEST_F(ReaderTest, DescriptionLinesAreTakenAsTheyStandWithZerosBehind) {
     std::vector<uint8_t> bytes = numberedPuzzles(1);
     const char first[] = "Rivers QH";  // capitals in the description are not enciphered
     std::memcpy(&bytes[1], first, sizeof first - 1);
-    for (int i = 0; i < 70; ++i) bytes[71 + i] = 'x';
+    for (size_t i = 0; i < 70; ++i) bytes[71 + i] = 'x';
     ASSERT_EQ(open(bytes), 0);
     const PuzzleFileState& state = puzzleFileState();
     EXPECT_STREQ(reinterpret_cast<const char*>(state.fileDescription[0]), first);
@@ -356,7 +356,7 @@ TEST_F(ReaderTest, CluesLandInAPermutationOfTheSlots) {
     const std::string clues[4] = {storedLine("ALPHA"), storedLine("BRAVO"), storedLine("CHARLIE"),
                                   storedLine("DELTA")};
     const int16_t counts[4] = {4, 5, 7, 5};
-    for (int16_t randomOrder : {0, 1}) {
+    for (int16_t randomOrder : {int16_t{0}, int16_t{1}}) {
         SCOPED_TRACE(testing::Message() << "random order " << randomOrder);
         game.settings.randomClueOrder = randomOrder;
         ASSERT_EQ(open(buildPuzzleFile(contents)), 0);
@@ -366,15 +366,15 @@ TEST_F(ReaderTest, CluesLandInAPermutationOfTheSlots) {
             ASSERT_GE(loadNextPuzzle(file), 0);
             std::vector<int> slotOfClue(4, -1);
             for (int slot = 0; slot < 4; ++slot)
-                for (int clue = 0; clue < 4; ++clue)
+                for (size_t clue = 0; clue < 4; ++clue)
                     if (item(slot) == clues[clue]) {
                         EXPECT_EQ(slotOfClue[clue], -1) << "clue " << clue << " twice";
                         slotOfClue[clue] = slot;
                         EXPECT_EQ(game.letterCount[slot], counts[clue]);
                     }
-            for (int clue = 0; clue < 4; ++clue) {
+            for (size_t clue = 0; clue < 4; ++clue) {
                 ASSERT_NE(slotOfClue[clue], -1) << "clue " << clue << " missing";
-                if (slotOfClue[clue] != clue) reordered = true;
+                if (slotOfClue[clue] != static_cast<int>(clue)) reordered = true;
             }
             EXPECT_EQ(item(4), storedLine("ECHO"));
         }
@@ -489,9 +489,10 @@ TEST_F(ReaderTest, TruncationAtEveryOffsetFailsCleanly) {
         }
         ASSERT_EQ(opened, 0);
         ASSERT_EQ(loadNextPuzzle(file), 0);
-        for (int i = 0; i < 15; ++i) {
+        for (size_t i = 0; i < 15; ++i) {
             bool whole_line = lineEnd[i] < size;
-            EXPECT_EQ(item(i / 3, i % 3), whole_line ? full[i] : EmptyLine) << "line " << i;
+            EXPECT_EQ(item(static_cast<int>(i / 3), static_cast<int>(i % 3)), whole_line ? full[i] : EmptyLine)
+                << "line " << i;
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "puzzlefile/format/savedgame.h"
@@ -61,7 +62,7 @@ TEST(SavedGameRecord, ADamagedFileDecodesToNothing) {
     }
     for (size_t length = 0; length < expectedSave.size(); ++length) {
         SCOPED_TRACE(length);
-        EXPECT_FALSE(decodeSavedGame(std::vector<uint8_t>(expectedSave.begin(), expectedSave.begin() + length)));
+        EXPECT_FALSE(decodeSavedGame(std::span<const uint8_t>(expectedSave.data(), length)));
     }
 }
 

@@ -205,7 +205,7 @@ TEST_F(SaveGameTest, DamagedSaveFilesAreRefusedBeforeAnythingIsAsked) {
     }
     for (size_t length = 0; length < expectedSave.size(); ++length) {
         SCOPED_TRACE(length);
-        TemporaryDirectory::write("test.SVD", std::vector<uint8_t>(expectedSave.begin(), expectedSave.begin() + length));
+        TemporaryDirectory::write("test.SVD", std::vector<uint8_t>(expectedSave.data(), expectedSave.data() + length));
         backend.key(13);
         EXPECT_EQ(restoreGame(), 0);
     }

@@ -161,7 +161,7 @@ TEST_F(WheelTest, ATypedAheadKeyStopsEightSlotsLaterAtEntryTen) {
     EXPECT_EQ(keyWaiting(), 0);
     // Step k shows entry k + 2 at the pointer, one slot further each step.
     ASSERT_GE(frames().size(), 9u);
-    for (int k = 0; k < 9; ++k) {
+    for (size_t k = 0; k < 9; ++k) {
         SCOPED_TRACE(testing::Message() << "step " << k);
         EXPECT_EQ(screenText(frames()[k].screen, 12 + 6, 44, 9), slotText(game.wheelValue[k + 2]));
     }
@@ -349,7 +349,7 @@ TEST_F(WheelTest, ThePointerIsShownForTheWholeSpinWhateverTheSetting) {
         script().key('g');
         spin();
         ASSERT_GE(frames().size(), 9u);
-        for (int k = 0; k < 9; ++k) EXPECT_EQ(pointerLevels[k], before + 1) << "step " << k;
+        for (size_t k = 0; k < 9; ++k) EXPECT_EQ(pointerLevels[k], before + 1) << "step " << k;
         EXPECT_EQ(mousePointerLevel(), before);
     }
 }

@@ -44,7 +44,7 @@ void checkLine(const TextLine& line, Diagnostics& diagnostics) {
 
 // Where a message about a whole item points: its first line in a source
 // (the Puzzle line when it has none), the puzzle and item in a file.
-Origin itemOrigin(const Puzzle& puzzle, int item) {
+Origin itemOrigin(const Puzzle& puzzle, size_t item) {
     if (!puzzle.origin.place.empty()) return {0, puzzle.origin.place + ", " + itemName(item)};
     for (const TextLine& line : puzzle.items[item])
         if (line.origin.given()) return line.origin;
@@ -56,7 +56,7 @@ Origin itemOrigin(const Puzzle& puzzle, int item) {
 void checkPuzzleText(const PuzzleBook& book, Diagnostics& diagnostics) {
     if (book.puzzles.empty()) diagnostics.push_back({Severity::Warning, 0, "no puzzles"});
     for (const Puzzle& puzzle : book.puzzles) {
-        for (int item = 0; item < ItemCount; ++item) {
+        for (size_t item = 0; item < ItemCount; ++item) {
             bool hasLetter = false;
             for (const TextLine& line : puzzle.items[item]) {
                 if (line.text.size() > MaxLineBytes) continue;

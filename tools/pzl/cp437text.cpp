@@ -98,8 +98,8 @@ std::string cp437ToUtf8(std::string_view bytes) {
 bool byteHasSourceCharacter(uint8_t byte) {
     static const std::array<bool, 256> table = [] {
         std::array<bool, 256> writable{};
-        for (int b = 0; b < 256; ++b)
-            writable[b] = b != '\n' && unicodeToCp437(cp437ToUnicode[b]) == b;
+        for (size_t b = 0; b < writable.size(); ++b)
+            writable[b] = b != '\n' && unicodeToCp437(cp437ToUnicode[b]) == static_cast<int>(b);
         return writable;
     }();
     return table[byte];

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-std::string itemName(int item) {
+std::string itemName(size_t item) {
     return item == ItemCount - 1 ? std::string("solution") : "clue " + std::to_string(item + 1);
 }
 

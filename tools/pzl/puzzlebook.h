@@ -37,7 +37,7 @@ struct PuzzleBook {
 };
 
 // "clue 1" to "clue 4", "solution".
-std::string itemName(int item);
+std::string itemName(size_t item);
 
 enum class Severity { Warning, Error };
 

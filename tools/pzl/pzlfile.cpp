@@ -24,8 +24,8 @@ void checkBytes(const std::string& text, const Origin& origin, Diagnostics& diag
     }
 }
 
-void readDescription(const PuzzleHeader& header, int line, TextLine& target, Diagnostics& diagnostics) {
-    const size_t start = DescriptionOffset + static_cast<size_t>(line) * DescriptionBytes;
+void readDescription(const PuzzleHeader& header, size_t line, TextLine& target, Diagnostics& diagnostics) {
+    const size_t start = DescriptionOffset + line * DescriptionBytes;
     const uint8_t* stored = header.description[line];
     target.origin.place = "description line " + std::to_string(line + 1) + " (byte " + std::to_string(start) + ")";
     size_t length = 0;
@@ -46,8 +46,8 @@ void readDescription(const PuzzleHeader& header, int line, TextLine& target, Dia
 // the lines after it would be out of step.
 void readRecord(std::span<const uint8_t> bytes, size_t offset, Puzzle& puzzle, Diagnostics& diagnostics) {
     size_t at = offset;
-    for (int item = 0; item < ItemCount; ++item) {
-        for (int line = 0; line < LinesPerItem; ++line) {
+    for (size_t item = 0; item < ItemCount; ++item) {
+        for (size_t line = 0; line < LinesPerItem; ++line) {
             TextLine& target = puzzle.items[item][line];
             target.origin.place = puzzle.origin.place + ", " + itemName(item) + " line " + std::to_string(line + 1) +
                                   " (byte " + std::to_string(at) + ")";
@@ -132,7 +132,7 @@ PuzzleBook readPuzzleFile(std::span<const uint8_t> bytes, Diagnostics& diagnosti
     case HeaderCheck::EndsInTable:
         break;  // told below, after the description and the mode
     }
-    for (int line = 0; line < DescriptionLines; ++line)
+    for (size_t line = 0; line < DescriptionLines; ++line)
         readDescription(header, line, book.description[line], diagnostics);
 
     book.allClues = header.modeByte != 0;

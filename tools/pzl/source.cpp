@@ -1,6 +1,7 @@
 #include "pzl/source.h"
 
 #include <array>
+#include <optional>
 
 #include "puzzlefile/format/layout.h"
 #include "pzl/cp437text.h"
@@ -32,11 +33,11 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// The item a key names (0 to 4), or -1.
-int itemOfKey(const std::string& key) {
-    for (int item = 0; item < ItemCount; ++item)
+// The item a key names (0 to 4), if it names one.
+std::optional<size_t> itemOfKey(const std::string& key) {
+    for (size_t item = 0; item < ItemCount; ++item)
         if (key == itemName(item)) return item;
-    return -1;
+    return std::nullopt;
 }
 
 class SourceReader {
@@ -60,12 +61,12 @@ private:
     void puzzleLine(int line);
     void description(int line, std::string_view text);
     void mode(int line, std::string_view text);
-    void itemLine(int line, int item, const std::string& key, std::string_view text);
+    void itemLine(int line, size_t item, const std::string& key, std::string_view text);
 
     Diagnostics& diagnostics_;
-    int descriptionCount_ = 0;
+    size_t descriptionCount_ = 0;
     int modeLine_ = 0;
-    std::array<int, ItemCount> itemLineCount_{};
+    std::array<size_t, ItemCount> itemLineCount_{};
 };
 
 void SourceReader::statement(int line, std::string_view text) {
@@ -81,9 +82,8 @@ void SourceReader::statement(int line, std::string_view text) {
     }
     std::string_view rest = text.substr(colon + 1);
     if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    const int item = itemOfKey(key);
-    if (item >= 0)
-        itemLine(line, item, std::string(trimmed(text.substr(0, colon))), rest);
+    if (const std::optional<size_t> item = itemOfKey(key))
+        itemLine(line, *item, std::string(trimmed(text.substr(0, colon))), rest);
     else if (key == "description")
         description(line, rest);
     else if (key == "mode")
@@ -142,7 +142,7 @@ void SourceReader::mode(int line, std::string_view text) {
         error(line, "unknown mode '" + std::string(trimmed(text)) + "' (Solution Only or All Clues)");
 }
 
-void SourceReader::itemLine(int line, int item, const std::string& key, std::string_view text) {
+void SourceReader::itemLine(int line, size_t item, const std::string& key, std::string_view text) {
     if (book.puzzles.empty()) {
         error(line, key + " comes before the first Puzzle line");
         return;
@@ -186,20 +186,20 @@ PuzzleBook parseSource(std::string_view text, Diagnostics& diagnostics) {
 
 std::string writeSource(const PuzzleBook& book) {
     std::string out;
-    int descriptionUsed = 0;
-    for (int line = 0; line < DescriptionLines; ++line)
+    size_t descriptionUsed = 0;
+    for (size_t line = 0; line < DescriptionLines; ++line)
         if (!book.description[line].text.empty()) descriptionUsed = line + 1;
-    for (int line = 0; line < descriptionUsed; ++line)
+    for (size_t line = 0; line < descriptionUsed; ++line)
         writeStatement(out, "Description", book.description[line].text);
     out += book.allClues ? "Mode: All Clues\n" : "Mode: Solution Only\n";
     for (const Puzzle& puzzle : book.puzzles) {
         out += "\nPuzzle\n";
-        for (int item = 0; item < ItemCount; ++item) {
+        for (size_t item = 0; item < ItemCount; ++item) {
             const std::string key = item == ItemCount - 1 ? "Solution" : "Clue " + std::to_string(item + 1);
-            int used = 1;
-            for (int line = 0; line < LinesPerItem; ++line)
+            size_t used = 1;
+            for (size_t line = 0; line < LinesPerItem; ++line)
                 if (!puzzle.items[item][line].text.empty()) used = line + 1;
-            for (int line = 0; line < used; ++line) writeStatement(out, key, puzzle.items[item][line].text);
+            for (size_t line = 0; line < used; ++line) writeStatement(out, key, puzzle.items[item][line].text);
         }
     }
     return out;

@@ -434,7 +434,9 @@ void TerminalBackend::installSignalHandlers() {
     // No restart for the flag-setting ones: a blocked wait must return at once.
     forEachOrderlySignal([&](int signalNumber) { install(signalNumber, onTerminationSignal, 0, true); });
     install(SIGTSTP, onSuspendSignal, 0, true);
-    for (int signalNumber : CrashSignals) install(signalNumber, onCrashSignal, SA_RESETHAND, false);
+    // sa_flags is an int: SA_RESETHAND's bit goes into it as it stands.
+    for (int signalNumber : CrashSignals)
+        install(signalNumber, onCrashSignal, static_cast<int>(SA_RESETHAND), false);
     for (int signalNumber : IgnoredSignals) install(signalNumber, SIG_IGN, 0, false);
 }
 
