@@ -110,6 +110,9 @@ var Module = (function () {
         if (letter && e.altKey && !e.ctrlKey && !e.metaKey) return true;
         return false;
     }
+    // xterm.js would send F11 and F12 as keys too and keep them from the
+    // browser: the game has no use for them, the browser does.
+    term.attachCustomKeyEventHandler((e) => e.key !== 'F11' && e.key !== 'F12');
     window.addEventListener('keydown', (e) => {
         wakeAudio();
         if (!hasFocus()) return;
