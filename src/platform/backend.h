@@ -1,7 +1,8 @@
 #pragma once
 // The narrow interface between the in-memory console and whatever shows it.
-// Two implementations exist: the ncurses terminal backend (terminal.h) and
-// the headless backend used by the tests and the benchmarks (headless.h).
+// Three implementations exist: the ncurses terminal backend (terminal.h),
+// the browser page's (web/web_backend.h) and the headless backend used by the
+// tests and the benchmarks (headless.h).
 
 #include <cstdint>
 #include <string>
@@ -93,6 +94,13 @@ public:
     // The video mode to render in and whether changed rows are sent whole
     // (directVideo off) or cell by cell.
     virtual void setRendering(VideoMode videoMode, bool direct) = 0;
+
+    // Called after the game has written a file whole (a saved game), so that
+    // an output that keeps files somewhere else (the browser page's storage)
+    // keeps it there too before the game goes on. Returns an empty text when
+    // the file is kept, else the reason for the player. Files on a real file
+    // system need nothing more.
+    virtual std::string keepWrittenFiles() { return {}; }
 
     // Ends the program with `status`: gives the terminal back first (close).
     // The headless backend throws ProgramExit instead so that tests go on.

@@ -82,6 +82,8 @@ std::string foundPath(const FoundFile& file) {
     return file.folder + "/" + file.name;
 }
 
+bool listableName(const char* name) { return acceptableName(name, true); }
+
 bool patternMatches(const char* pattern, const char* name) {
     if (std::strchr(pattern, '/') != nullptr || std::strchr(name, '/') != nullptr) return false;
     return matchFrom(pattern, name);

@@ -28,6 +28,10 @@ struct FileSearch {
     size_t position = 0;             // index of `name` in matches
 };
 
+// True when a file of this name can be listed: at most 12 bytes, not
+// beginning with a blank, without control bytes.
+bool listableName(const char* name);
+
 // True when the pattern matches `name`, case-blind, with '*' for any run
 // and '?' for any one byte.
 bool patternMatches(const char* pattern, const char* name);

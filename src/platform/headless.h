@@ -103,6 +103,9 @@ public:
     const std::string& stderrText() const { return stderr_; }
     bool isOpen() const { return open_; }
     void refuseOpen(const std::string& reason) { refusal_ = reason; }
+    // From now on keepWrittenFiles answers with `reason` (empty: kept).
+    void refuseToKeepFiles(const std::string& reason) { keepRefusal_ = reason; }
+    int keepRequests() const { return keepRequests_; }
 
     // Backend
     bool open(std::string& reason) override {
@@ -131,6 +134,10 @@ public:
     void setRendering(VideoMode videoMode, bool direct) override {
         videoMode_ = videoMode;
         direct_ = direct;
+    }
+    std::string keepWrittenFiles() override {
+        ++keepRequests_;
+        return keepRefusal_;
     }
     [[noreturn]] void endProgram(int status) override { throw ProgramExit{status}; }
 
@@ -185,6 +192,8 @@ private:
 
     bool open_ = false;
     std::string refusal_;
+    std::string keepRefusal_;
+    int keepRequests_ = 0;
     std::string stdout_;
     std::string stderr_;
 };

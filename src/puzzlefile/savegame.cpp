@@ -134,8 +134,8 @@ std::string writeSave(const std::string& name, const std::vector<uint8_t>& bytes
         if (folder.empty()) return "There is no folder for saved games (HOME is not set)";
         if (int error = makeFolders(folder); error != 0) return std::strerror(error);
     }
-    int error = writeFileWhole(folder, name, bytes);
-    return error == 0 ? std::string() : std::strerror(error);
+    if (int error = writeFileWhole(folder, name, bytes); error != 0) return std::strerror(error);
+    return activeBackend().keepWrittenFiles();
 }
 
 // The path of an existing saved game file in `folder` (empty: the current

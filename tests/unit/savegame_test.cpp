@@ -305,6 +305,32 @@ TEST_F(SaveFolderTest, ASaveGoesBesideAPuzzleOfTheCurrentDirectoryElseToTheSaveF
     }
 }
 
+// Where the output keeps written files elsewhere (the browser's storage), a
+// save is done only once they are kept there; a refusal is a failed save.
+TEST_F(SaveFolderTest, AWrittenSaveIsKeptByTheOutputOrShownAsFailed) {
+    struct Case {
+        const char* refusal;
+        bool boxShown;
+    } cases[] = {{"", false}, {"The storage is full", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        backend.refuseToKeepFiles(c.refusal);
+        backend.clearTones();
+        int requestsBefore = backend.keepRequests();
+        game.puzzleFolder = "";
+        backend.key('1');
+        if (c.boxShown) backend.key(' ', 1000);  // the box is shown while the game waits
+        saveGame();
+        EXPECT_TRUE(backend.scriptEmpty());
+        EXPECT_EQ(backend.keepRequests(), requestsBefore + 1);
+        EXPECT_EQ(TemporaryDirectory::read("test.SV1"), expectedSave);
+        EXPECT_EQ(backend.tones().empty(), !c.boxShown);
+        if (c.boxShown) {
+            EXPECT_EQ(boxRows(backend.lastPresented())[2], padded(" The storage is full"));
+        }
+    }
+}
+
 TEST_F(SaveFolderTest, RestoreOfAFolderPuzzleLooksInTheSaveFolderFirstThenBesideThePuzzle) {
     std::filesystem::create_directories("data/tavrinel/saves");
     struct Case {

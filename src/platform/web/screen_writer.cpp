@@ -1,0 +1,139 @@
+#include "platform/web/screen_writer.h"
+
+#include "platform/cell_look.h"
+#include "platform/cp437.h"
+#include "platform/palette.h"
+
+namespace {
+
+// Unchanged cells between two changed ones of a row, at most this many, are
+// written again rather than moved past: a move costs about as many bytes.
+constexpr int BridgedGap = 6;
+
+uint32_t rgbValue(Rgb colour) {
+    return static_cast<uint32_t>(colour.red) << 16 | static_cast<uint32_t>(colour.green) << 8 | colour.blue;
+}
+
+ColourScheme schemeOf(VideoMode videoMode) {
+    return videoMode == VideoColour ? ColourScheme::Pc : ColourScheme::None;
+}
+
+void appendNumber(std::string& out, int value) { out += std::to_string(value); }
+
+void appendColour(std::string& out, const char* kind, uint32_t rgb) {
+    out += kind;
+    appendNumber(out, static_cast<int>(rgb >> 16 & 0xFF));
+    out += ';';
+    appendNumber(out, static_cast<int>(rgb >> 8 & 0xFF));
+    out += ';';
+    appendNumber(out, static_cast<int>(rgb & 0xFF));
+}
+
+void appendMove(std::string& out, int column, int row) {
+    out += "\x1b[";
+    appendNumber(out, row);
+    out += ';';
+    appendNumber(out, column);
+    out += 'H';
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+WebCellLook webCellLook(uint8_t ch, uint8_t attribute, VideoMode videoMode) {
+    WebCellLook look;
+    if (videoMode == VideoColour) {
+        look.text = rgbValue(PcPalette[attribute & 15]);
+        look.background = rgbValue(PcPalette[(attribute >> 4) & 7]);
+        look.blink = (attribute & 0x80) != 0;
+        return look;
+    }
+    CellLook cell = glyphLook(ch, attribute, videoMode, ColourScheme::None);
+    uint32_t grey = cell.bold ? rgbValue(PcPalette[15]) : cell.dim ? rgbValue(PcPalette[8]) : rgbValue(PcPalette[7]);
+    look.text = cell.reverse ? 0x000000 : grey;
+    look.background = cell.reverse ? grey : 0x000000;
+    look.blink = cell.blink;
+    return look;
+}
+
+void WebScreenWriter::setVideoMode(VideoMode videoMode) {
+    videoMode_ = videoMode;
+    valid_ = false;
+}
+
+void WebScreenWriter::writeCell(std::string& out, const Cell& cell) {
+    WebCellLook look = webCellLook(cell.ch, cell.attr, videoMode_);
+    if (!penKnown_ || !(look == pen_)) {
+        out += "\x1b[";
+        out += look.blink ? "5" : "25";
+        appendColour(out, ";38;2;", look.text);
+        appendColour(out, ";48;2;", look.background);
+        out += 'm';
+        pen_ = look;
+        penKnown_ = true;
+    }
+    appendUtf8(out, cp437ToUnicode[cell.ch]);
+}
+
+std::string WebScreenWriter::update(const Screen& screen, int cursorColumn, int cursorRow, CursorShape cursorShape,
+                                    bool wholeRows) {
+    std::string out;
+    ColourScheme scheme = schemeOf(videoMode_);
+    for (int row = 0; row < ScreenRows; ++row) {
+        const Cell* now = screen.cells[row];
+        const Cell* shown = shown_.cells[row];
+        auto changed = [&](int column) {
+            return !valid_ || !looksAlike(now[column].ch, now[column].attr, shown[column].ch, shown[column].attr,
+                                          videoMode_, scheme);
+        };
+        int column = 0;
+        while (column < ScreenColumns) {
+            if (!changed(column)) {
+                ++column;
+                continue;
+            }
+            if (wholeRows) {
+                appendMove(out, 1, row + 1);
+                for (int c = 0; c < ScreenColumns; ++c) writeCell(out, now[c]);
+                break;
+            }
+            // A run of changed cells, taking in short gaps of unchanged ones.
+            int end = column + 1;
+            for (int next = end; next < ScreenColumns && next - end <= BridgedGap; ++next)
+                if (changed(next)) end = next + 1;
+            appendMove(out, column + 1, row + 1);
+            for (int c = column; c < end; ++c) writeCell(out, now[c]);
+            column = end;
+        }
+    }
+    bool cellsWritten = !out.empty();
+    shown_ = screen;
+    valid_ = true;
+
+    if (cursorShape == CursorHidden) {
+        if (cursorShape_ != CursorHidden) out += "\x1b[?25l";
+    } else {
+        if (cellsWritten || cursorShape_ == CursorHidden || cursorColumn != cursorColumn_ || cursorRow != cursorRow_)
+            appendMove(out, cursorColumn, cursorRow);
+        if (cursorShape != cursorShape_) {
+            out += cursorShape == CursorBlock ? "\x1b[2 q" : "\x1b[4 q";
+            if (cursorShape_ == CursorHidden) out += "\x1b[?25h";
+        }
+        cursorColumn_ = cursorColumn;
+        cursorRow_ = cursorRow;
+    }
+    cursorShape_ = cursorShape;
+    return out;
+}
