@@ -1,0 +1,434 @@
+// End-to-end test of the browser build in headless Chromium, against the
+// site folder served on a free local port:
+//
+//   node web/test/page_test.mjs build/web/site
+//
+// The options screen, the keys kept from the browser, a puzzle file added
+// through the page (and one refused), a whole puzzle solved by typed letters
+// and by clicks on the Letters row, Help, a save that outlives a reload and
+// a restore that brings the players back, the end of the game, and the
+// messages of a game that cannot start. Any error on the browser's console
+// fails the step it happened in.
+
+import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import {
+    fail, siteFolder, serve, launchBrowser, newPage, pageUrl, row, screenText,
+    waitForText, waitForTextGone, cellColours, clickCell, puzzleFile, runSteps,
+    USER_PUZZLES, SAVES,
+} from './harness.mjs';
+
+const site = siteFolder(process.argv[2]);
+
+// The test's own puzzle file: two puzzles alike, so that whichever comes
+// first plays the same. Clue 1 is AB, the solution CD (Solution Only).
+const TEST_FILE = 'webtest.pzl';
+const testPuzzles = puzzleFile({
+    description: ['Two small puzzles for the browser test'],
+    allClues: false,
+    puzzles: [0, 1].map(() => ({ clues: ['AB', 'EF', 'GH', 'IJ'], solution: 'CD' })),
+});
+
+// The PC colours as 24-bit values.
+const RED = '#aa0000';
+const WHITE = '#ffffff';
+const CYAN = '#00aaaa';
+const GREEN = '#00aa00';
+
+const scratch = mkdtempSync(path.join(tmpdir(), 'tavrinel-page-test-'));
+const fixture = (name, bytes) => {
+    const dir = mkdtempSync(path.join(scratch, 'f-'));
+    const file = path.join(dir, name);
+    writeFileSync(file, bytes);
+    return file;
+};
+
+let server;
+let browser;
+let page;
+
+async function expectTexts(cases) {
+    for (const [column, r, text] of cases) await waitForText(page, column, r, text, 5000);
+}
+
+async function expectColours(cases) {
+    for (const [column, r, want] of cases) {
+        const got = await cellColours(page, column, r);
+        for (const key of Object.keys(want)) {
+            if (got[key] !== want[key]) {
+                fail(`cell (${column}, ${r}) "${got.char}": ${key} is ${got[key]}, not ${want[key]}`);
+            }
+        }
+    }
+}
+
+// A player's line of the players' table, as numbers.
+async function playerLine(r) {
+    const text = await row(page, r);
+    const m = /^ {2}([* ]) (.{20}) {3}([ \d]{3}) {5}([ \d]{3}) {7}([ \d]{3}) {6}([ \d]{3}) {5}([ \d]{3}|---) {2}([ \d]{3}) ([ \d]{7})$/.exec(text);
+    if (!m) fail(`row ${r} is not a player's line of the table: "${text}"`);
+    const n = (s) => (s.trim() === '---' ? null : Number(s));
+    return {
+        current: m[1] === '*', name: m[2].trimEnd(), plays: n(m[3]), clues: n(m[4]), solutions: n(m[5]),
+        most: n(m[6]), least: n(m[7]), now: n(m[8]), points: n(m[9]),
+    };
+}
+
+async function expectPlayer(r, want) {
+    const got = await playerLine(r);
+    for (const key of Object.keys(want)) {
+        if (got[key] !== want[key]) fail(`row ${r}: ${key} of ${got.name} is ${got[key]}, not ${want[key]}: "${await row(page, r)}"`);
+    }
+}
+
+async function goto(args) {
+    await page.goto(pageUrl(server.url, args), { waitUntil: 'load', timeout: 15000 });
+    await page.waitForFunction(() => !!window.tavTerm, { timeout: 5000 });
+}
+
+async function press(key) {
+    await page.keyboard.press(key);
+}
+
+// The notice line of the page, after the add-file path has answered.
+async function addFileThroughPage(file) {
+    const before = await page.$eval('#notice', (n) => n.textContent);
+    await page.$eval('#notice', (n) => { n.textContent = ''; });
+    const input = await page.$('#file-input');
+    await input.uploadFile(file);
+    try {
+        await page.waitForFunction(() => document.getElementById('notice').textContent !== '', { timeout: 10000, polling: 20 });
+    } catch {
+        fail(`adding ${path.basename(file)} showed no notice (the notice before: "${before}")`);
+    }
+    return page.$eval('#notice', (n) => ({ text: n.textContent, kind: n.className }));
+}
+
+function fileInGame(file) {
+    return page.evaluate((f) => {
+        const FS = window.Module.FS || window.FS;
+        const p = FS.analyzePath(f);
+        return p.exists ? Array.from(FS.readFile(f)) : null;
+    }, file);
+}
+
+// The names of the files stored in the IndexedDB database of one mounted
+// folder (read straight from IndexedDB, not through the game).
+function storedFiles(folder) {
+    return page.evaluate((dbName) => new Promise((resolve) => {
+        const req = indexedDB.open(dbName);
+        req.onerror = () => resolve([]);
+        req.onsuccess = () => {
+            const db = req.result;
+            if (!db.objectStoreNames.contains('FILE_DATA')) {
+                db.close();
+                resolve([]);
+                return;
+            }
+            const keys = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').getAllKeys();
+            keys.onsuccess = () => {
+                db.close();
+                resolve(keys.result.map(String));
+            };
+            keys.onerror = () => {
+                db.close();
+                resolve([]);
+            };
+        };
+    }), folder);
+}
+
+async function waitStored(folder, pattern, ms) {
+    const deadline = Date.now() + ms;
+    let names = [];
+    while (Date.now() < deadline) {
+        names = await storedFiles(folder);
+        if (names.some((n) => pattern.test(n))) return names;
+        await new Promise((r) => setTimeout(r, 50));
+    }
+    fail(`no file matching ${pattern} was stored in the browser's storage of ${folder} within ${ms} ms (stored: ${names.join(', ') || 'nothing'})`);
+}
+
+// Opens the test file from the address and lets its description box go.
+async function startTestGame(args) {
+    await goto(`webtest ${args}`);
+    await waitForText(page, 32, 8, ' DESCRIPTION ');
+    await expectTexts([[7, 10, 'Two small puzzles for the browser test']]);
+    await press('Space');
+    await waitForText(page, 30, 4, `Puzzle: ${TEST_FILE}`);
+}
+
+const steps = [
+    ['the options screen appears with its texts at their cells', 30000, async () => {
+        server = await serve(site);
+        browser = await launchBrowser();
+        page = await newPage(browser);
+        await goto(undefined);
+        await waitForText(page, 15, 24, 'Enter 1st character to change, ENTER to continue', 10000);
+        await expectTexts([
+            [25, 3, 'Tavrinel (Tavrin V2.0A)'],
+            [31, 5, '  A Game of Logic  '],
+            [31, 6, '(and a bit of luck)'],
+            [15, 10, '1-player'],
+            [30, 10, '2'],
+            [35, 10, '3'],
+            [40, 10, '4    -players'],
+            [15, 12, 'Beginner'],
+            [30, 12, 'Expert'],
+            [45, 12, 'Wizard'],
+            [15, 14, 'Mouse'],
+            [30, 14, 'Keyboard'],
+            [15, 16, 'Noise'],
+            [30, 16, 'Off'],
+            [15, 18, 'Consecutive'],
+            [30, 18, 'Random'],
+            [15, 20, 'Points'],
+            [30, 20, 'Dollars'],
+        ]);
+        if ((await row(page, 22)).includes('Solution')) fail('the Solution/All Clues row is shown at start-up');
+        // The current choices' first letters are red, the others white, on
+        // the cyan screen.
+        await expectColours([
+            [15, 10, { char: '1', fg: RED, bg: CYAN }],
+            [30, 10, { char: '2', fg: WHITE, bg: CYAN }],
+            [16, 10, { char: '-', fg: WHITE }],
+            [15, 12, { char: 'B', fg: RED }],
+            [15, 20, { char: 'P', fg: RED }],
+            [30, 20, { char: 'D', fg: WHITE }],
+        ]);
+    }],
+
+    ['the terminal is 80x25 cells, fits the window without scroll bars, and follows its size', 20000, async () => {
+        for (const [width, height] of [[1100, 800], [700, 420], [1600, 1000]]) {
+            await page.setViewport({ width, height });
+            const fit = await page.waitForFunction((w, h) => {
+                const term = window.tavTerm;
+                const r = term.element.querySelector('.xterm-screen').getBoundingClientRect();
+                const bar = document.getElementById('bar').getBoundingClientRect();
+                const size = term.options.fontSize;
+                const state = {
+                    cols: term.cols, rows: term.rows, size, left: r.left, top: r.top, right: r.right, bottom: r.bottom,
+                    barTop: bar.top, scrollW: document.documentElement.scrollWidth, scrollH: document.documentElement.scrollHeight,
+                };
+                return window.innerWidth === w && window.innerHeight === h && state.right <= w && state.bottom <= state.barTop
+                    && state.left >= 0 && state.top >= 0 ? state : false;
+            }, { timeout: 3000, polling: 50 }, width, height).then((h) => h.jsonValue()).catch(() => null);
+            if (!fit) fail(`at a window of ${width}x${height} the terminal does not fit above the bar: ${await page.evaluate(() => JSON.stringify(window.tavTerm.element.querySelector('.xterm-screen').getBoundingClientRect()))}`);
+            if (fit.cols !== 80 || fit.rows !== 25) fail(`the terminal has ${fit.cols}x${fit.rows} cells at ${width}x${height}`);
+            if (fit.scrollW > width || fit.scrollH > height) fail(`the page scrolls at ${width}x${height}: ${fit.scrollW}x${fit.scrollH}`);
+            // Fits well: the terminal fills most of one dimension of its room.
+            const fillW = (fit.right - fit.left) / width;
+            const fillH = (fit.bottom - fit.top) / fit.barTop;
+            if (Math.max(fillW, fillH) < 0.85) fail(`at ${width}x${height} the terminal fills only ${Math.round(fillW * 100)}% of the width and ${Math.round(fillH * 100)}% of the height (font ${fit.size})`);
+            // Centred across the window.
+            if (Math.abs(fit.left - (width - fit.right)) > 2) fail(`the terminal is not centred at ${width}x${height}: left ${fit.left}, right ${fit.right}`);
+        }
+        await page.setViewport({ width: 1100, height: 800 });
+        await page.waitForFunction(() => window.innerWidth === 1100, { timeout: 3000 });
+    }],
+
+    ['the keys the game uses are kept from the browser, F11 and F12 left to it, and none disturbs the options screen', 20000, async () => {
+        const hasFocus = await page.evaluate(() => document.activeElement === window.tavTerm.textarea);
+        if (!hasFocus) fail('the terminal does not have the focus at start');
+        // Records, after every handler has run, whether the browser's own use
+        // of each key was prevented.
+        await page.evaluate(() => {
+            window.keyLog = [];
+            window.addEventListener('keydown', (e) => window.keyLog.push([e.key, e.ctrlKey, e.altKey, e.defaultPrevented]));
+        });
+        const kept = [
+            ...['F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10'].map((k) => [[], k]),
+            ...['R', 'S', 'P', 'D', 'Q', 'O', 'N', 'W', 'T', 'F', 'L', 'H'].map((k) => [['Control'], `Key${k}`]),
+            ...['H', 'Q', 'N', 'O', 'P', 'D', 'S', 'R', 'F', 'E'].map((k) => [['Alt'], `Key${k}`]),
+        ];
+        const leftAlone = [[[], 'F11'], [[], 'F12']];
+        const log = [];
+        for (const [mods, key] of [...kept, ...leftAlone]) {
+            await page.evaluate(() => { window.keyLog = []; });
+            for (const m of mods) await page.keyboard.down(m);
+            await page.keyboard.press(key);
+            for (const m of [...mods].reverse()) await page.keyboard.up(m);
+            const entry = await page.evaluate(() => window.keyLog.find((e) => !['Control', 'Alt'].includes(e[0])));
+            log.push([mods, key, entry]);
+        }
+        for (const [mods, key, entry] of log) {
+            const name = [...mods, key].join('+');
+            const shouldKeep = !leftAlone.some(([m, k]) => k === key && m.length === mods.length);
+            if (!entry) fail(`${name} did not reach the page`);
+            if (entry[3] !== shouldKeep) fail(`${name}: the browser's own use is ${entry[3] ? 'prevented' : 'not prevented'}`);
+        }
+        // xterm.js still turned them into the game's keys, which the options
+        // screen ignores: the screen and the choices are as they were.
+        await expectTexts([[15, 24, 'Enter 1st character to change, ENTER to continue']]);
+        await expectColours([
+            [15, 10, { char: '1', fg: RED }],
+            [15, 12, { char: 'B', fg: RED }],
+            [30, 12, { char: 'E', fg: WHITE }],
+            [15, 14, { char: 'M', fg: RED }],
+            [15, 16, { char: 'N', fg: RED }],
+            [15, 18, { char: 'C', fg: RED }],
+            [15, 20, { char: 'P', fg: RED }],
+        ]);
+    }],
+
+    ['a click on the page gives the focus back to the terminal, and keys and clicks change the options', 15000, async () => {
+        await page.evaluate(() => window.tavTerm.textarea.blur());
+        await page.mouse.click(3, 3);
+        const back = await page.evaluate(() => document.activeElement === window.tavTerm.textarea);
+        if (!back) fail('a click on the page left the terminal without the focus');
+        await press('2');
+        await page.waitForFunction(() => {
+            const cell = window.tavTerm.buffer.active.getLine(9).getCell(29);
+            return cell.getFgColor() !== 0xffffff;
+        }, { timeout: 5000, polling: 20 }).catch(() => fail('the key 2 did not make the 2 red'));
+        await expectColours([[15, 10, { char: '1', fg: WHITE }], [30, 10, { char: '2', fg: RED }]]);
+        // A click on the hot spot of Dollars, one column before its D.
+        await clickCell(page, 29, 20);
+        await page.waitForFunction(() => window.tavTerm.buffer.active.getLine(19).getCell(29).getFgColor() === 0xaa0000,
+            { timeout: 5000, polling: 20 }).catch(() => fail('a click on Dollars did not choose it'));
+        await expectColours([[15, 20, { char: 'P', fg: WHITE }]]);
+    }],
+
+    ['a file whose name the chooser cannot list is refused with a message, and the test puzzle file is added', 20000, async () => {
+        for (const name of ['toolongname.pzl', 'notes.txt']) {
+            const result = await addFileThroughPage(fixture(name, testPuzzles));
+            if (result.kind !== 'refused') fail(`${name} was not refused: "${result.text}"`);
+            const why = await page.evaluate((n) => window.Module.ccall('tav_web_puzzle_name_problem', 'string', ['string'], [n]), name);
+            if (why === '' || result.text !== why) fail(`the notice for ${name} is "${result.text}", not the game's reason "${why}"`);
+            if (await fileInGame(`${USER_PUZZLES}/${name}`)) fail(`${name} was written although it was refused`);
+        }
+        const added = await addFileThroughPage(fixture(TEST_FILE, testPuzzles));
+        if (added.kind !== 'added' || !added.text.startsWith(`Added ${TEST_FILE}:`)) fail(`the test file was not added: "${added.text}"`);
+        if (added.text.includes('did not store')) fail(`the browser did not store the file: "${added.text}"`);
+        const bytes = await fileInGame(`${USER_PUZZLES}/${TEST_FILE}`);
+        if (!bytes || Buffer.compare(Buffer.from(bytes), testPuzzles) !== 0) fail('the added file in the game\'s folder is not the file given');
+        await waitStored(USER_PUZZLES, /webtest\.pzl$/, 5000);
+        const focus = await page.evaluate(() => document.activeElement === window.tavTerm.textarea);
+        if (!focus) fail('adding a file left the terminal without the focus');
+    }],
+
+    ['the added file is still there after a reload and opens from the address; a puzzle is solved by typed letters and clicks on the Letters row', 40000, async () => {
+        await startTestGame('-2 -p1Ann -p2Bob');
+        await expectTexts([
+            [18, 1, 'Tavrin 2.0'],
+            [66, 1, 'Elapsed:'],
+            [2, 3, 'Letters:'],
+            [2, 5, 'Clue 1:'],
+            [5, 21, 'Player Name--------  Plays   Clues Solutions     Most   Least  Now  Points'],
+        ]);
+        await expectPlayer(22, { current: true, name: 'Ann', plays: 0, points: 0 });
+        await expectPlayer(23, { current: false, name: 'Bob', plays: 0, points: 0 });
+        await expectTexts([[10, 5, '>__']]);
+        // Clue 1: A typed, B clicked.
+        await press('a');
+        await waitForText(page, 10, 5, '>A_');
+        await expectColours([[15, 3, { char: 'A', fg: GREEN }]]);
+        await clickCell(page, 17, 3);
+        await waitForText(page, 10, 5, '>AB');
+        // The same player goes on with the solution: C typed, D clicked.
+        await waitForText(page, 10, 17, '>__');
+        await press('c');
+        await waitForText(page, 10, 17, '>C_');
+        await clickCell(page, 21, 3);
+        await waitForText(page, 10, 17, '>CD');
+        await expectPlayer(22, { name: 'Ann', plays: 1, clues: 1, solutions: 1, least: 0, points: 14 });
+        // Any key goes on to the next, last puzzle of the file.
+        await press('Space');
+        await waitForText(page, 30, 4, `Puzzle: ${TEST_FILE}`);
+        await waitForText(page, 60, 4, '(   0 remaining)');
+        await expectPlayer(22, { name: 'Ann', plays: 1, clues: 1, solutions: 1, points: 14 });
+        await expectPlayer(23, { name: 'Bob', plays: 1, clues: 0, solutions: 0, points: 10 });
+    }],
+
+    ['F1 opens Help with its texts at their cells, and a key closes it', 15000, async () => {
+        await press('F1');
+        await waitForText(page, 5, 4, 'To Select options from the menu bar, press the ALT key and the first');
+        await expectTexts([
+            [5, 6, 'Functions keys (F1-F8) can also be used (see the documentation file).'],
+            [5, 11, 'You are playing at the beginner level.  In this level, the vowels may'],
+            [5, 15, 'Clues are presented in the order stored in the puzzle file.'],
+            [5, 17, 'You are playing for points.  Points are awarded as follows.  Solving a'],
+            [5, 22, 'You are currently playing a Solution Only Puzzle.  You must complete'],
+        ]);
+        await press('Space');
+        await waitForText(page, 30, 4, `Puzzle: ${TEST_FILE}`);
+        await expectTexts([[2, 5, 'Clue 1:']]);
+    }],
+
+    ['a save is stored in the browser, and after a reload a restore brings the players back', 40000, async () => {
+        await press('F7');
+        await waitForText(page, 24, 6, 'Enter Character for Suffix');
+        await expectTexts([[24, 8, 'webtest.SVD']]);
+        await press('Enter');
+        await waitForTextGone(page, 24, 6, 'Enter Character for Suffix');
+        const saved = await page.evaluate((dir) => {
+            const FS = window.Module.FS || window.FS;
+            return FS.readdir(dir).filter((n) => n !== '.' && n !== '..');
+        }, SAVES);
+        const name = saved.find((n) => /^webtest\.SV/i.test(n));
+        if (!name) fail(`no saved game in ${SAVES}: ${saved.join(', ')}`);
+        await waitStored(SAVES, new RegExp(`/${name.replace('.', '\\.')}$`), 5000);
+
+        // Other players now; the restore brings Ann and Bob back.
+        await startTestGame('-2 -p1Cat -p2Dan');
+        await expectPlayer(22, { name: 'Cat', plays: 0 });
+        await expectPlayer(23, { name: 'Dan', plays: 0 });
+        await press('F8');
+        await waitForText(page, 24, 6, 'Enter Character for Suffix');
+        await press('Enter');
+        await waitForText(page, 24, 6, 'Restore players from saved file');
+        await press('y');
+        await waitForTextGone(page, 24, 6, 'Restore players from saved file');
+        await page.waitForFunction(() => window.tavTerm.buffer.active.getLine(21).translateToString(true).includes('Ann'),
+            { timeout: 10000, polling: 20 }).catch(() => null);
+        await expectPlayer(22, { name: 'Ann', plays: 1, clues: 1, solutions: 1, points: 14 });
+        await expectPlayer(23, { name: 'Bob', plays: 1, clues: 0, solutions: 0, points: 10 });
+        await waitForText(page, 30, 4, `Puzzle: ${TEST_FILE}`);
+    }],
+
+    ['Quit ends the game: the page says so, nothing takes keys, and Play again starts it again from the same address', 30000, async () => {
+        const address = page.url();
+        await press('F2');
+        await page.waitForSelector('#end-box:not([hidden])', { visible: true, timeout: 10000 })
+            .catch(() => fail('no end box after Quit'));
+        const box = await page.$eval('#end-box', (b) => b.innerText);
+        if (!box.includes('The game has ended.')) fail(`the end box says "${box}"`);
+        if (box.includes('Exit status')) fail(`the end box shows a status after a normal end: "${box}"`);
+        const before = await screenText(page);
+        await page.evaluate(() => window.tavTerm.focus());
+        await press('F1');
+        await new Promise((r) => setTimeout(r, 300));
+        if ((await screenText(page)) !== before) fail('the screen changed after the game ended');
+        await Promise.all([
+            page.waitForNavigation({ timeout: 10000 }).catch(() => fail('Play again did not load the page again')),
+            page.click('#play-again'),
+        ]);
+        if (page.url() !== address) fail(`Play again opened ${page.url()}, not ${address}`);
+        await page.waitForFunction(() => !!window.tavTerm, { timeout: 5000 });
+        await waitForText(page, 32, 8, ' DESCRIPTION ');
+    }],
+
+    ['a game that cannot start shows its message and status in the end box', 20000, async () => {
+        await goto('nosuch');
+        await page.waitForSelector('#end-box:not([hidden])', { visible: true, timeout: 10000 })
+            .catch(async () => fail(`no end box when no puzzle file matches; the screen:\n${await screenText(page)}`));
+        const box = await page.$eval('#end-box', (b) => b.innerText);
+        for (const want of ['The game has ended.', 'No puzzle files found in current directory', 'Exit status: 4']) {
+            if (!box.includes(want)) fail(`the end box does not say "${want}": "${box}"`);
+        }
+    }],
+];
+
+runSteps('page_test', steps, {
+    page: () => page,
+    cleanup: async () => {
+        if (browser) await browser.close();
+        if (server) await server.stop();
+        rmSync(scratch, { recursive: true, force: true });
+    },
+    totalMs: 300000,
+}).catch((e) => {
+    console.error(`page_test: FAILED: ${e && e.stack ? e.stack : e}`);
+    process.exit(1);
+});
