@@ -52,10 +52,10 @@ struct TerminalModel {
                 continue;
             }
             char32_t glyph = c;
-            int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-            if (extra > 0) glyph = c & (0x3F >> extra);
-            for (int k = 0; k < extra; ++k) glyph = glyph << 6 | (static_cast<unsigned char>(text[i + 1 + k]) & 0x3F);
-            i += 1 + static_cast<size_t>(extra);
+            size_t extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+            if (extra > 0) glyph = c & (0x3Fu >> extra);
+            for (size_t k = 0; k < extra; ++k) glyph = glyph << 6 | (static_cast<unsigned char>(text[i + 1 + k]) & 0x3F);
+            i += 1 + extra;
             ASSERT_GE(glyph, 0x20u) << "a control character was written";
             ASSERT_LE(column, ScreenColumns) << "a cell past the last column at row " << row;
             cells[row - 1][column - 1] = {glyph, pen};
