@@ -115,7 +115,7 @@ export function pageUrl(base, args) {
 export function row(page, r) {
     return page.evaluate((y) => {
         const line = window.tavTerm.buffer.active.getLine(y - 1);
-        return line ? line.translateToString(true) : '';
+        return line ? line.translateToString(true).trimEnd() : "";
     }, r);
 }
 
