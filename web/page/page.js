@@ -252,7 +252,10 @@ var Module = (function () {
         waiters = [];
         for (const w of ws) w();
         term.options.disableStdin = true;
+        // The screen stays as the game left it, without a cursor.
+        term.write('\x1b[?25l');
         term.blur();
+        $('add-file').disabled = true;
         const box = $('end-box');
         const text = messages.map((m) => m.text.replace(/\n+$/, '')).join('\n');
         if (text !== '') {
@@ -319,6 +322,7 @@ var Module = (function () {
     // folder, where the chooser finds them.
     async function addFiles(files) {
         for (const file of Array.from(files)) {
+            if (gameOver) break;
             if (!running) {
                 notice('The game is still loading: add ' + file.name + ' again in a moment.', 'refused');
                 continue;

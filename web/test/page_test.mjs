@@ -11,6 +11,7 @@
 // fails the step it happened in.
 
 import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
+import http from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
@@ -159,9 +160,50 @@ async function startTestGame(args) {
     await waitForText(page, 30, 4, `Puzzle: ${TEST_FILE}`);
 }
 
+// A request of a raw path (not cleaned up by a URL parser) to the server.
+function rawGet(base, rawPath) {
+    const { hostname, port } = new URL(base);
+    return new Promise((resolve, reject) => {
+        const req = http.request({ hostname, port, path: rawPath, method: 'GET' }, (res) => {
+            res.resume();
+            res.on('end', () => resolve({ status: res.statusCode, type: res.headers['content-type'] || '', location: res.headers.location }));
+        });
+        req.on('error', reject);
+        req.end();
+    });
+}
+
 const steps = [
-    ['the options screen appears with its texts at their cells', 30000, async () => {
+    ['the server gives each file its type and nothing from outside its folder', 20000, async () => {
         server = await serve(site);
+        const cases = [
+            ['/', 200, 'text/html'],
+            ['/index.html', 200, 'text/html'],
+            ['/tavrinel.wasm', 200, 'application/wasm'],
+            ['/tavrinel.js', 200, 'text/javascript'],
+            ['/page.css', 200, 'text/css'],
+            ['/puzzles/index.json', 200, 'application/json'],
+            ['/puzzles/animals.pzl', 200, 'application/octet-stream'],
+            ['/puzzles', 301, ''],
+            ['/no-such-file.js', 404, ''],
+            ['/../../../etc/passwd', 403, ''],
+            ['/puzzles/..%2f..%2f..%2fetc%2fpasswd', 403, ''],
+            ['/%2e%2e/%2e%2e/etc/passwd', 403, ''],
+            ['/puzzles/%2e%2e%5cindex.html', 403, ''],
+            ['/index.html%00.js', 403, ''],
+            ['/%E0%A4%A', 403, ''],
+        ];
+        for (const [p, status, type] of cases) {
+            const res = await rawGet(server.url, p);
+            if (res.status !== status || !res.type.startsWith(type)) {
+                fail(`${p}: status ${res.status} "${res.type}", not ${status} "${type}"`);
+            }
+        }
+        const moved = await rawGet(server.url, '/puzzles?args=-2');
+        if (moved.location !== '/puzzles/?args=-2') fail(`a folder without its slash moves to ${moved.location}`);
+    }],
+
+    ['the options screen appears with its texts at their cells', 30000, async () => {
         browser = await launchBrowser();
         page = await newPage(browser);
         await goto(undefined);

@@ -1,0 +1,23 @@
+import { serve, launchBrowser, newPage, pageUrl, waitForText, clickCell } from './harness.mjs';
+const s = await serve('build/web/site');
+const b = await launchBrowser({ width: 1280, height: 800 });
+const p = await newPage(b);
+await p.goto(s.url);
+await waitForText(p, 15, 24, 'Enter 1st character');
+await p.screenshot({ path: '/tmp/web-shots/options.png' });
+await p.goto(pageUrl(s.url, 'animals -2 -p1Ann -p2Bob'));
+await waitForText(p, 32, 8, ' DESCRIPTION ');
+await p.screenshot({ path: '/tmp/web-shots/description.png' });
+await p.keyboard.press('Space');
+await waitForText(p, 2, 3, 'Letters:');
+for (const k of ['e', 't', 'a', 's']) { await p.keyboard.press(k); await new Promise(r => setTimeout(r, 900)); }
+await new Promise(r => setTimeout(r, 500));
+await p.screenshot({ path: '/tmp/web-shots/game.png' });
+await p.setViewport({ width: 640, height: 480 });
+await new Promise(r => setTimeout(r, 500));
+await p.screenshot({ path: '/tmp/web-shots/game-small.png' });
+await p.keyboard.press('F2');
+await new Promise(r => setTimeout(r, 500));
+await p.screenshot({ path: '/tmp/web-shots/ended.png' });
+console.log(p.problems);
+await b.close(); await s.stop();
