@@ -252,7 +252,10 @@ var Module = (function () {
         waiters = [];
         for (const w of ws) w();
         term.options.disableStdin = true;
+        // The screen stays as the game left it, without a cursor.
+        term.write('\x1b[?25l');
         term.blur();
+        $('add-file').disabled = true;
         const box = $('end-box');
         const text = messages.map((m) => m.text.replace(/\n+$/, '')).join('\n');
         if (text !== '') {
@@ -267,6 +270,17 @@ var Module = (function () {
         $('play-again').focus();
     }
     $('play-again').addEventListener('click', () => location.reload());
+
+    // The runtime ends the program by throwing its ExitStatus, which from a
+    // resumed wait reaches the page as an unhandled rejection: that is the
+    // game's ordinary end, not an error.
+    const isExit = (x) => !!x && typeof x === 'object' && x.name === 'ExitStatus';
+    window.addEventListener('unhandledrejection', (e) => {
+        if (isExit(e.reason)) e.preventDefault();
+    });
+    window.addEventListener('error', (e) => {
+        if (isExit(e.error)) e.preventDefault();
+    });
 
     // ---- Files ----
 
@@ -289,14 +303,26 @@ var Module = (function () {
         return p;
     }
 
+    // The game's answer to whether its chooser can list a file of this name:
+    // '' or why not. Called straight, not through ccall: ccall made while the
+    // game is suspended in a wait would hand back a promise of the game's end.
     function puzzleNameProblem(name) {
-        return Module.ccall('tav_web_puzzle_name_problem', 'string', ['string'], [name]);
+        const runtime = (n) => Module[n] || window[n];
+        const size = runtime('lengthBytesUTF8')(name) + 1;
+        const ptr = Module._malloc(size);
+        try {
+            runtime('stringToUTF8')(name, ptr, size);
+            return runtime('UTF8ToString')(Module._tav_web_puzzle_name_problem(ptr));
+        } finally {
+            Module._free(ptr);
+        }
     }
 
     // Adds puzzle files the player chose or dropped to the user's puzzle
     // folder, where the chooser finds them.
     async function addFiles(files) {
         for (const file of Array.from(files)) {
+            if (gameOver) break;
             if (!running) {
                 notice('The game is still loading: add ' + file.name + ' again in a moment.', 'refused');
                 continue;

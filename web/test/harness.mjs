@@ -55,6 +55,10 @@ export async function serve(folder) {
     const child = spawn(process.execPath, [serveScript, folder, '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
     let stderr = '';
     child.stderr.on('data', (d) => { stderr += d; });
+    // The server goes with the test, however the test ends.
+    const killChild = () => child.kill('SIGTERM');
+    process.on('exit', killChild);
+    child.once('exit', () => process.off('exit', killChild));
     const lines = createInterface({ input: child.stdout });
     const url = await within(10000, 'starting the server', () => new Promise((resolve, reject) => {
         lines.once('line', (line) => resolve(line.trim()));
@@ -115,7 +119,7 @@ export function pageUrl(base, args) {
 export function row(page, r) {
     return page.evaluate((y) => {
         const line = window.tavTerm.buffer.active.getLine(y - 1);
-        return line ? line.translateToString(true) : '';
+        return line ? line.translateToString(true).trimEnd() : "";
     }, r);
 }
 

@@ -11,6 +11,7 @@
 // fails the step it happened in.
 
 import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
+import http from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
@@ -159,9 +160,50 @@ async function startTestGame(args) {
     await waitForText(page, 30, 4, `Puzzle: ${TEST_FILE}`);
 }
 
+// A request of a raw path (not cleaned up by a URL parser) to the server.
+function rawGet(base, rawPath) {
+    const { hostname, port } = new URL(base);
+    return new Promise((resolve, reject) => {
+        const req = http.request({ hostname, port, path: rawPath, method: 'GET' }, (res) => {
+            res.resume();
+            res.on('end', () => resolve({ status: res.statusCode, type: res.headers['content-type'] || '', location: res.headers.location }));
+        });
+        req.on('error', reject);
+        req.end();
+    });
+}
+
 const steps = [
-    ['the options screen appears with its texts at their cells', 30000, async () => {
+    ['the server gives each file its type and nothing from outside its folder', 20000, async () => {
         server = await serve(site);
+        const cases = [
+            ['/', 200, 'text/html'],
+            ['/index.html', 200, 'text/html'],
+            ['/tavrinel.wasm', 200, 'application/wasm'],
+            ['/tavrinel.js', 200, 'text/javascript'],
+            ['/page.css', 200, 'text/css'],
+            ['/puzzles/index.json', 200, 'application/json'],
+            ['/puzzles/animals.pzl', 200, 'application/octet-stream'],
+            ['/puzzles', 301, ''],
+            ['/no-such-file.js', 404, ''],
+            ['/../../../etc/passwd', 403, ''],
+            ['/puzzles/..%2f..%2f..%2fetc%2fpasswd', 403, ''],
+            ['/%2e%2e/%2e%2e/etc/passwd', 403, ''],
+            ['/puzzles/%2e%2e%5cindex.html', 403, ''],
+            ['/index.html%00.js', 403, ''],
+            ['/%E0%A4%A', 403, ''],
+        ];
+        for (const [p, status, type] of cases) {
+            const res = await rawGet(server.url, p);
+            if (res.status !== status || !res.type.startsWith(type)) {
+                fail(`${p}: status ${res.status} "${res.type}", not ${status} "${type}"`);
+            }
+        }
+        const moved = await rawGet(server.url, '/puzzles?args=-2');
+        if (moved.location !== '/puzzles/?args=-2') fail(`a folder without its slash moves to ${moved.location}`);
+    }],
+
+    ['the options screen appears with its texts at their cells', 30000, async () => {
         browser = await launchBrowser();
         page = await newPage(browser);
         await goto(undefined);
@@ -211,16 +253,15 @@ const steps = [
                     cols: term.cols, rows: term.rows, size, left: r.left, top: r.top, right: r.right, bottom: r.bottom,
                     barTop: bar.top, scrollW: document.documentElement.scrollWidth, scrollH: document.documentElement.scrollHeight,
                 };
+                window.lastFit = state;
+                const fill = Math.max((state.right - state.left) / w, (state.bottom - state.top) / state.barTop);
                 return window.innerWidth === w && window.innerHeight === h && state.right <= w && state.bottom <= state.barTop
-                    && state.left >= 0 && state.top >= 0 ? state : false;
+                    && state.left >= 0 && state.top >= 0 && fill >= 0.85 ? state : false;
             }, { timeout: 3000, polling: 50 }, width, height).then((h) => h.jsonValue()).catch(() => null);
-            if (!fit) fail(`at a window of ${width}x${height} the terminal does not fit above the bar: ${await page.evaluate(() => JSON.stringify(window.tavTerm.element.querySelector('.xterm-screen').getBoundingClientRect()))}`);
+            // It fits above the bar and fills most of one dimension of its room.
+            if (!fit) fail(`at a window of ${width}x${height} the terminal does not fill the room above the bar: ${await page.evaluate(() => JSON.stringify(window.lastFit))}`);
             if (fit.cols !== 80 || fit.rows !== 25) fail(`the terminal has ${fit.cols}x${fit.rows} cells at ${width}x${height}`);
             if (fit.scrollW > width || fit.scrollH > height) fail(`the page scrolls at ${width}x${height}: ${fit.scrollW}x${fit.scrollH}`);
-            // Fits well: the terminal fills most of one dimension of its room.
-            const fillW = (fit.right - fit.left) / width;
-            const fillH = (fit.bottom - fit.top) / fit.barTop;
-            if (Math.max(fillW, fillH) < 0.85) fail(`at ${width}x${height} the terminal fills only ${Math.round(fillW * 100)}% of the width and ${Math.round(fillH * 100)}% of the height (font ${fit.size})`);
             // Centred across the window.
             if (Math.abs(fit.left - (width - fit.right)) > 2) fail(`the terminal is not centred at ${width}x${height}: left ${fit.left}, right ${fit.right}`);
         }
@@ -231,11 +272,12 @@ const steps = [
     ['the keys the game uses are kept from the browser, F11 and F12 left to it, and none disturbs the options screen', 20000, async () => {
         const hasFocus = await page.evaluate(() => document.activeElement === window.tavTerm.textarea);
         if (!hasFocus) fail('the terminal does not have the focus at start');
-        // Records, after every handler has run, whether the browser's own use
-        // of each key was prevented.
+        // Keeps each key's event, to read after every handler has run (xterm.js
+        // stops the event, so a listener after it would not see it) whether
+        // the browser's own use of the key was prevented.
         await page.evaluate(() => {
             window.keyLog = [];
-            window.addEventListener('keydown', (e) => window.keyLog.push([e.key, e.ctrlKey, e.altKey, e.defaultPrevented]));
+            window.addEventListener('keydown', (e) => window.keyLog.push(e), true);
         });
         const kept = [
             ...['F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10'].map((k) => [[], k]),
@@ -249,7 +291,10 @@ const steps = [
             for (const m of mods) await page.keyboard.down(m);
             await page.keyboard.press(key);
             for (const m of [...mods].reverse()) await page.keyboard.up(m);
-            const entry = await page.evaluate(() => window.keyLog.find((e) => !['Control', 'Alt'].includes(e[0])));
+            const entry = await page.evaluate(() => {
+                const e = window.keyLog.find((k) => !['Control', 'Alt'].includes(k.key));
+                return e ? [e.key, e.ctrlKey, e.altKey, e.defaultPrevented] : null;
+            });
             log.push([mods, key, entry]);
         }
         for (const [mods, key, entry] of log) {
@@ -291,11 +336,15 @@ const steps = [
     }],
 
     ['a file whose name the chooser cannot list is refused with a message, and the test puzzle file is added', 20000, async () => {
-        for (const name of ['toolongname.pzl', 'notes.txt']) {
+        // Asked while the game waits at the options screen.
+        for (const [name, why] of [
+            ['toolongname.pzl', 'at most 8 characters before .pzl'],
+            ['notes.txt', 'ends in .pzl'],
+        ]) {
             const result = await addFileThroughPage(fixture(name, testPuzzles));
-            if (result.kind !== 'refused') fail(`${name} was not refused: "${result.text}"`);
-            const why = await page.evaluate((n) => window.Module.ccall('tav_web_puzzle_name_problem', 'string', ['string'], [n]), name);
-            if (why === '' || result.text !== why) fail(`the notice for ${name} is "${result.text}", not the game's reason "${why}"`);
+            if (result.kind !== 'refused' || !result.text.startsWith(`${name} is not added`) || !result.text.includes(why)) {
+                fail(`the notice for ${name} is "${result.text}", not a refusal that says why (${why})`);
+            }
             if (await fileInGame(`${USER_PUZZLES}/${name}`)) fail(`${name} was written although it was refused`);
         }
         const added = await addFileThroughPage(fixture(TEST_FILE, testPuzzles));
