@@ -271,17 +271,6 @@ var Module = (function () {
     }
     $('play-again').addEventListener('click', () => location.reload());
 
-    // The runtime ends the program by throwing its ExitStatus, which from a
-    // resumed wait reaches the page as an unhandled rejection: that is the
-    // game's ordinary end, not an error.
-    const isExit = (x) => !!x && typeof x === 'object' && x.name === 'ExitStatus';
-    window.addEventListener('unhandledrejection', (e) => {
-        if (isExit(e.reason)) e.preventDefault();
-    });
-    window.addEventListener('error', (e) => {
-        if (isExit(e.error)) e.preventDefault();
-    });
-
     // ---- Files ----
 
     let persistent = false;
@@ -307,12 +296,11 @@ var Module = (function () {
     // '' or why not. Called straight, not through ccall: ccall made while the
     // game is suspended in a wait would hand back a promise of the game's end.
     function puzzleNameProblem(name) {
-        const runtime = (n) => Module[n] || window[n];
-        const size = runtime('lengthBytesUTF8')(name) + 1;
+        const size = Module.lengthBytesUTF8(name) + 1;
         const ptr = Module._malloc(size);
         try {
-            runtime('stringToUTF8')(name, ptr, size);
-            return runtime('UTF8ToString')(Module._tav_web_puzzle_name_problem(ptr));
+            Module.stringToUTF8(name, ptr, size);
+            return Module.UTF8ToString(Module._tav_web_puzzle_name_problem(ptr));
         } finally {
             Module._free(ptr);
         }

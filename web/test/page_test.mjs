@@ -390,7 +390,7 @@ const steps = [
         await expectPlayer(23, { name: 'Bob', plays: 1, clues: 0, solutions: 0, points: 10 });
     }],
 
-    ['F1 opens Help with its texts at their cells, and a key closes it', 15000, async () => {
+    ['F1 opens Help with its texts at their cells, and a key closes it; Alt+H opens it too', 20000, async () => {
         await press('F1');
         await waitForText(page, 5, 4, 'To Select options from the menu bar, press the ALT key and the first');
         await expectTexts([
@@ -403,6 +403,13 @@ const steps = [
         await press('Space');
         await waitForText(page, 30, 4, `Puzzle: ${TEST_FILE}`);
         await expectTexts([[2, 5, 'Clue 1:']]);
+        // Alt+letter reaches the game as the Alt key a terminal sends.
+        await page.keyboard.down('Alt');
+        await page.keyboard.press('KeyH');
+        await page.keyboard.up('Alt');
+        await waitForText(page, 5, 4, 'To Select options from the menu bar, press the ALT key and the first');
+        await press('Space');
+        await waitForText(page, 30, 4, `Puzzle: ${TEST_FILE}`);
     }],
 
     ['a save is stored in the browser, and after a reload a restore brings the players back', 40000, async () => {

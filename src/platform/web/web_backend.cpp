@@ -53,6 +53,13 @@ EM_JS(void, tav_web_js_print, (const char* text, int isError), {
     Module.tavWeb.print(UTF8ToString(text), isError !== 0);
 });
 EM_JS(void, tav_web_js_ended, (int status), { Module.tavWeb.ended(status); });
+
+// The end of the program: a wait that nothing resolves. Unlike the
+// runtime's exit, it throws nothing out of a resumed wait, and nothing runs
+// after it.
+EM_ASYNC_JS(void, tav_web_js_stop, (), {
+    await new Promise(function() {});
+});
 EM_JS(double, tav_web_js_calendar_ms, (), { return Date.now(); });
 
 namespace {
@@ -114,7 +121,8 @@ public:
     [[noreturn]] void endProgram(int status) override {
         close();
         tav_web_js_ended(status);
-        emscripten_force_exit(status);
+        tav_web_js_stop();
+        __builtin_unreachable();
     }
 
 private:
