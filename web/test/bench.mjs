@@ -197,15 +197,18 @@ async function main() {
             [`CPU at a guess, ${WINDOWS} windows of ${WINDOW_S} s, median / worst`,
                 `${f2(median(cpu.shares))} / ${f2(worst(cpu.shares))} % of a core`, '1 %', worst(cpu.shares) <= 1],
             [`reply to a key (Help opened and closed), ${keys.parsed.length} keys, median / worst`,
-                `${f1(median(keys.parsed))} / ${f1(worst(keys.parsed))} ms`, '16 ms', median(keys.parsed) <= 16],
+                `${f1(median(keys.parsed))} / ${f1(worst(keys.parsed))} ms`, '16 ms', worst(keys.parsed) <= 16],
+            // The paint waits for the browser's next frame: the reply is in
+            // time when it is painted by the frame after it was written.
             ['the same, to the paint, median / worst',
-                `${f1(median(keys.painted))} / ${f1(worst(keys.painted))} ms`, '(16 ms)', median(keys.painted) <= 16],
+                `${f1(median(keys.painted))} / ${f1(worst(keys.painted))} ms`, '(+1 frame)',
+                keys.painted.every((t, i) => t - keys.parsed[i] <= 1000 / 60 + 1)],
         ];
         const w0 = Math.max(...rows.map((r) => r[0].length));
         const w1 = Math.max(...rows.map((r) => r[1].length));
-        console.log(`| ${'Figure'.padEnd(w0)} | ${'Measured'.padEnd(w1)} | Budget    | Within |`);
-        console.log(`|${'-'.repeat(w0 + 2)}|${'-'.repeat(w1 + 2)}|-----------|--------|`);
-        for (const [a, b, c, ok] of rows) console.log(`| ${a.padEnd(w0)} | ${b.padEnd(w1)} | ${c.padEnd(9)} | ${ok ? 'yes' : 'NO'}    |`);
+        console.log(`| ${'Figure'.padEnd(w0)} | ${'Measured'.padEnd(w1)} | Budget     | Within |`);
+        console.log(`|${'-'.repeat(w0 + 2)}|${'-'.repeat(w1 + 2)}|------------|--------|`);
+        for (const [a, b, c, ok] of rows) console.log(`| ${a.padEnd(w0)} | ${b.padEnd(w1)} | ${c.padEnd(10)} | ${ok ? 'yes' : 'NO'}    |`);
         console.log('\nFiles loaded apart from xterm.js:');
         for (const f of files) console.log(`  ${f.file.padEnd(24)} ${String(f.bytes).padStart(8)} bytes  ${String(f.gzip).padStart(7)} gzip`);
         console.log('\nAt a guess, each window:');
