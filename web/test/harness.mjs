@@ -185,6 +185,35 @@ export function cellCentre(page, column, r) {
     }, column, r);
 }
 
+// How many pixels of the cells from (column, r), `count` wide and `rows`
+// high, stand out from the background colour `background` ('#rrggbb'),
+// from a screenshot decoded in the page: what the player sees, not what the
+// buffer holds.
+export async function inkInCells(page, column, r, count, rows, background) {
+    const box = await page.evaluate((x, y, n, m) => {
+        const rect = window.tavTerm.element.querySelector('.xterm-screen').getBoundingClientRect();
+        const w = rect.width / 80, h = rect.height / 25;
+        return { x: rect.left + (x - 1) * w, y: rect.top + (y - 1) * h, width: n * w, height: m * h };
+    }, column, r, count, rows);
+    const png = await page.screenshot({ clip: box, encoding: 'base64' });
+    return page.evaluate(async (data, hex) => {
+        const image = new Image();
+        image.src = 'data:image/png;base64,' + data;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        const pixels = context.getImageData(0, 0, image.width, image.height).data;
+        const back = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+        let found = 0;
+        for (let i = 0; i < pixels.length; i += 4)
+            if (back.some((v, k) => Math.abs(pixels[i + k] - v) > 48)) found += 1;
+        return found;
+    }, png, background);
+}
+
 export async function clickCell(page, column, r) {
     const { x, y } = await cellCentre(page, column, r);
     await page.mouse.click(x, y);

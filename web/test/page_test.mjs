@@ -15,7 +15,7 @@ import http from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-    fail, siteFolder, serve, launchBrowser, newPage, pageUrl, row, screenText,
+    inkInCells, fail, siteFolder, serve, launchBrowser, newPage, pageUrl, row, screenText,
     waitForText, waitForTextGone, cellColours, clickCell, puzzleFile, runSteps,
     USER_PUZZLES, SAVES,
 } from './harness.mjs';
@@ -369,6 +369,17 @@ const steps = [
         await expectPlayer(22, { current: true, name: 'Ann', plays: 0, points: 0 });
         await expectPlayer(23, { current: false, name: 'Bob', plays: 0, points: 0 });
         await expectTexts([[10, 5, '>__']]);
+        // The word shapes are painted at every window size: the underscores
+        // of clue 1 (on the black of the current clue's two rows) must not be
+        // cut off by their row, as they were at some font sizes.
+        for (const [width, height] of [[1200, 706], [800, 600], [1100, 800]]) {
+            await page.setViewport({ width, height });
+            await page.waitForFunction((w) => window.innerWidth === w, { timeout: 3000 }, width);
+            await new Promise((r) => setTimeout(r, 200));
+            const ink = await inkInCells(page, 11, 5, 2, 2, '#000000');
+            const size = await page.evaluate(() => window.tavTerm.options.fontSize);
+            if (ink === 0) fail(`the underscores of clue 1 are not painted at ${width}x${height} (font ${size} px)`);
+        }
         // Clue 1: A typed, B clicked.
         await press('a');
         await waitForText(page, 10, 5, '>A_');
