@@ -3,6 +3,7 @@
 #include "platform/cell_look.h"
 #include "platform/cp437.h"
 #include "platform/palette.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -35,19 +36,6 @@ void appendMove(std::string& out, int column, int row) {
     out += ';';
     appendNumber(out, column);
     out += 'H';
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 }  // namespace
