@@ -475,7 +475,6 @@ var Module = (function () {
             print(text, true);
             console.warn(text);
         },
-        onExit: (status) => ended(status),
         onAbort: (what) => {
             print('The game stopped: ' + what, true);
             ended(-1);

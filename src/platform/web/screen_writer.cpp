@@ -57,8 +57,8 @@ WebCellLook webCellLook(uint8_t ch, uint8_t attribute, VideoMode videoMode) {
 }
 
 void WebScreenWriter::setVideoMode(VideoMode videoMode) {
+    if (videoMode != videoMode_) valid_ = false;
     videoMode_ = videoMode;
-    valid_ = false;
 }
 
 void WebScreenWriter::writeCell(std::string& out, const Cell& cell) {

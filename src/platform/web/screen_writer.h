@@ -37,7 +37,8 @@ public:
     std::string update(const Screen& screen, int cursorColumn, int cursorRow, CursorShape cursorShape,
                        bool wholeRows = false);
 
-    // The next update is drawn in this mode, and writes every cell.
+    // Updates are drawn in this mode; the next one after a change of mode
+    // writes every cell.
     void setVideoMode(VideoMode videoMode);
     // The next update writes every cell (the terminal was cleared).
     void invalidate() { valid_ = false; }

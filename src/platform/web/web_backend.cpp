@@ -113,8 +113,7 @@ public:
     bool hasMouse() override { return true; }
     VideoMode initialVideoMode() override { return VideoColour; }
     void setRendering(VideoMode videoMode, bool direct) override {
-        if (videoMode != videoMode_) writer_.setVideoMode(videoMode);
-        videoMode_ = videoMode;
+        writer_.setVideoMode(videoMode);
         direct_ = direct;
     }
     std::string keepWrittenFiles() override { return tav_web_js_keep_files() ? std::string() : StorageRefusal; }
@@ -139,7 +138,6 @@ private:
 
     bool open_ = false;
     bool direct_ = true;
-    VideoMode videoMode_ = VideoColour;
     WebScreenWriter writer_;
     KeyDecoder decoder_{true};
 };
