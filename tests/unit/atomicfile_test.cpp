@@ -2,8 +2,10 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -65,6 +67,41 @@ TEST(AtomicFileTest, AWriteReplacesTheFileAndLeavesNothingElse) {
         EXPECT_EQ(TemporaryDirectory::read("game.SVD"), NewBytes);
         EXPECT_EQ(namesHere(), std::set<std::string>{"game.SVD"});
     }
+}
+
+// The umask is 0 until the guard puts it back.
+struct UmaskGuard {
+    mode_t saved = umask(0);
+    ~UmaskGuard() { umask(saved); }
+};
+
+std::string octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0%03o", static_cast<unsigned>(mode));
+    return text;
+}
+
+// A temporary made with a name starts private (0600), as it must while it is
+// being written; the file it becomes follows the umask like any other file.
+// The named kind is the way a file system without O_TMPFILE goes.
+TEST(AtomicFileTest, TheFileWrittenFollowsTheUmaskWhicheverWayItsTemporaryIsMade) {
+    TemporaryDirectory directory;
+    UmaskGuard guard;
+    struct Case {
+        mode_t umask;
+        mode_t mode;
+    };
+    const Case cases[] = {{022, 0644}, {002, 0664}, {077, 0600}};
+    for (TemporaryKind kind : BothKinds)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kindName(kind)) + ", umask " + octal(c.umask));
+            std::filesystem::remove("game.SVD");
+            umask(c.umask);
+            EXPECT_EQ(writeFileWhole("", "game.SVD", NewBytes, kind), 0);
+            struct stat info {};
+            ASSERT_EQ(stat("game.SVD", &info), 0);
+            EXPECT_EQ(octal(info.st_mode & 07777), octal(c.mode));
+        }
 }
 
 TEST(AtomicFileTest, ASaveRemovesAbandonedTemporariesButNotHeldOnesOrLookAlikes) {

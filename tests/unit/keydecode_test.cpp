@@ -175,6 +175,8 @@ TEST(KeyDecodeTest, Utf8CharactersBecomeCodePage437) {
         {"no-break space", "\xc2\xa0", "K255"},
         {"no code page 437 glyph", "\xe2\x82\xac", ""},
         {"a glyph of a control code is not that key", "\xe2\x99\xaa\xe2\x86\x90", ""},
+        {"the house glyph is not the key 127", "\xe2\x8c\x82", ""},
+        {"C cedilla, the first of the upper half", "\xc3\x87", "K128"},
         {"stray continuation byte", "\x80" "a", "K97"},
         {"broken character", "\xc3" "a", "K97"},
         {"overlong encoding", "\xe0\x80\xa0", ""},

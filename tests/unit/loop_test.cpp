@@ -213,6 +213,8 @@ TEST_F(GameLoopTest, WhenNoPuzzleFileIsLeftTheGameEndsWithStatusFour) {
 // From a current directory without puzzle files, the chooser inside the
 // game lists the puzzle folders' files, whether the players ask for another
 // file or the open one is used up, and opens the chosen one from its folder.
+// The file played has a second puzzle left: Puzzles goes to the chooser
+// even so.
 TEST_F(GameLoopTest, TheChooserInTheGameListsThePuzzleFoldersFiles) {
     std::filesystem::create_directories("folder");
     PuzzleFileContents other = onePuzzle(0, {"KL", "MN", "OP", "QR", "ST"});
@@ -223,12 +225,14 @@ TEST_F(GameLoopTest, TheChooserInTheGameListsThePuzzleFoldersFiles) {
     std::filesystem::current_path("empty");
     environment.set("TAVRINEL_PUZZLES", directory.path().string() + "/folder");
     game.settings.mouseEnabled = 0;
+    PuzzleFileContents played = onePuzzle(0, {"AB", "EF", "GH", "IJ", "CD"});
+    played.puzzles.push_back(onePerItem({"UV", "WX", "YZ", "AC", "BD"}));
     struct Case {
         const char* what;
         std::function<void()> leave;  // from the first puzzle to the chooser
     } cases[] = {
         {"Puzzles", [this] { backend.key(CmdPuzzles); }},
-        {"the file used up", [this] { backend.key(CmdNext).key(13); }},
+        {"the file used up", [this] { backend.key(CmdNext).key(CmdNext).key(13); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,7 +244,7 @@ TEST_F(GameLoopTest, TheChooserInTheGameListsThePuzzleFoldersFiles) {
         backend.key('1', 500).key(13);   // the chooser: other.pzl
         backend.key(13, 500);            // its description box
         backend.key(CmdQuit, 500);
-        EXPECT_EQ(play(onePuzzle(0, {"AB", "EF", "GH", "IJ", "CD"})), 0);
+        EXPECT_EQ(play(played), 0);
         EXPECT_TRUE(backend.scriptEmpty());
         EXPECT_STREQ(game.puzzleFileName, "other.pzl");
         EXPECT_EQ(game.puzzleFolder, directory.path().string() + "/folder");
