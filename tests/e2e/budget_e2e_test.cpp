@@ -1,6 +1,6 @@
 // Waiting for a guess costs next to nothing: the game wakes only to draw the
-// elapsed seconds, uses no measurable processor time and sends the terminal
-// a few bytes a second. Counted from the kernel's records of the process,
+// elapsed seconds (and once for a key), uses no measurable processor time
+// and sends the terminal a few bytes a second. Counted from the kernel's records of the process,
 // not from how long anything took.
 
 #include <gtest/gtest.h>
@@ -83,39 +83,64 @@ int elapsedShown(const PtyTerminal& term) {
     }
 }
 
+// What the game did over a window of waiting, from the kernel's records.
+struct Window {
+    double seconds = 0;
+    long wakeUps = 0;
+    long preemptions = 0;
+    long ticks = 0;
+    long long cpuNs = -1;  // -1: the scheduler's count is not there
+    size_t bytes = 0;
+    size_t bytesBefore = 0;
+    int secondsBefore = 0;
+};
+
+// 0.1 % of three seconds is 3 ms, less than one tick of 10 ms: a tick may
+// fall on the game while it draws, two may not. The scheduler's own count
+// allows exactly 0.1 % of the window.
+bool withinCpu(const Window& w) {
+    return w.ticks <= 1 && (w.cpuNs < 0 || w.cpuNs <= static_cast<long long>(w.seconds * 1e6));
+}
+
 }  // namespace
 
-class Budget : public GameTest {};
+class Budget : public GameTest {
+protected:
+    static constexpr int WindowMs = 3000;
 
-TEST_F(Budget, WaitingForAGuessWakesTwiceASecondAtMost) {
-    // The beginner level has no time limit: the wait goes on for ever.
-    start({"-n", "-p1Ann"}, {{"small.pzl", smallPuzzleFile(1)}});
-    ASSERT_TRUE(passDescriptionBox());
-    // Start the window at a change of the seconds: the first frame is then
-    // all in, and the window begins just after a second has ticked.
-    ASSERT_TRUE(term().waitFor([&] { return elapsedShown(term()) >= 0; }, "the elapsed seconds"));
-    const int firstShown = elapsedShown(term());
-    ASSERT_TRUE(term().waitFor([&] { return elapsedShown(term()) > firstShown; }, "the seconds to change"));
+    // The game at its first guess. The beginner level has no time limit:
+    // the wait goes on for ever.
+    void startWaiting() {
+        start({"-n", "-p1Ann"}, {{"small.pzl", smallPuzzleFile(1)}});
+        ASSERT_TRUE(passDescriptionBox());
+        ASSERT_TRUE(term().waitFor([&] { return elapsedShown(term()) >= 0; }, "the elapsed seconds"));
+    }
 
-    constexpr int WindowMs = 3000;
-    struct Window {
-        double seconds = 0;
-        long wakeUps = 0;
-        long preemptions = 0;
-        long ticks = 0;
-        long long cpuNs = -1;  // -1: the scheduler's count is not there
-        size_t bytes = 0;
-        size_t bytesBefore = 0;
-        int secondsBefore = 0;
-    };
-    auto measure = [&](Window& w) {
+    // Until the seconds shown change: the frame is then all in, and what
+    // follows begins just after a second has ticked.
+    void waitForTheSecondToChange() {
+        const int shown = elapsedShown(term());
+        ASSERT_TRUE(term().waitFor([&] { return elapsedShown(term()) != shown; }, "the seconds to change"));
+    }
+
+    // Takes in the output for `ms`, as a terminal would.
+    void takeOutputFor(int ms) {
+        for (Clock::time_point end = deadlineIn(ms); msUntil(end) > 0;) term().pump(msUntil(end));
+    }
+
+    // Measures a window of WindowMs; `first` (if any) is sent to the game as
+    // the window opens.
+    void measure(Window& w, const std::string& first) {
         ProcessCounters before, after;
         ASSERT_TRUE(readCounters(term().pid(), before));
         w.secondsBefore = elapsedShown(term());
         w.bytesBefore = term().bytesReceived();
         const Clock::time_point windowStart = Clock::now();
-        // Take in the output all through the window, as a terminal would.
-        for (Clock::time_point end = deadlineIn(WindowMs); msUntil(end) > 0;) term().pump(msUntil(end));
+        if (!first.empty()) {
+            type(first);
+            w.secondsBefore = 0;  // the turn starts its seconds again
+        }
+        takeOutputFor(WindowMs);
         ASSERT_TRUE(readCounters(term().pid(), after));
         w.seconds = std::chrono::duration<double>(Clock::now() - windowStart).count();
         w.bytes = term().bytesReceived() - w.bytesBefore;
@@ -123,38 +148,61 @@ TEST_F(Budget, WaitingForAGuessWakesTwiceASecondAtMost) {
         w.preemptions = after.involuntary - before.involuntary;
         w.ticks = after.cpuTicks - before.cpuTicks;
         if (before.cpuNs >= 0 && after.cpuNs >= 0) w.cpuNs = after.cpuNs - before.cpuNs;
-    };
-    // 0.1 % of three seconds is 3 ms, less than one tick of 10 ms: a tick
-    // may fall on the game while it draws, two may not. The scheduler's own
-    // count allows exactly 0.1 % of the window.
-    auto withinCpu = [](const Window& w) {
-        return w.ticks <= 1 && (w.cpuNs < 0 || w.cpuNs <= static_cast<long long>(w.seconds * 1e6));
-    };
-    // Other load on the machine can only add processor time: a window that
-    // misses is measured again, up to three in all, and the last one counts.
-    Window w;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        measure(w);
-        if (HasFatalFailure() || withinCpu(w)) break;
     }
-    ASSERT_FALSE(HasFatalFailure());
 
-    // The game was waiting all along, and drawing the seconds.
-    ASSERT_TRUE(term().running());
-    EXPECT_TRUE(term().screenContains("Letters:")) << term().dump();
-    EXPECT_GE(elapsedShown(term()), w.secondsBefore + 2) << term().dump();
+    // A window that opens `afterTickMs` after a second has ticked, with
+    // `first` sent then. Other load on the machine can only add processor
+    // time: a window that misses is measured again, up to three in all, and
+    // the last one counts.
+    void measureWaiting(Window& w, int afterTickMs, const std::string& first) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ASSERT_NO_FATAL_FAILURE(waitForTheSecondToChange());
+            takeOutputFor(afterTickMs);
+            ASSERT_NO_FATAL_FAILURE(measure(w, first));
+            if (withinCpu(w)) break;
+        }
+    }
 
-    // A wake-up is a return from a wait: the voluntary switches. Two a
-    // second, and one more at each edge of the window. Preemptions are the
-    // machine's doing (the reader of the terminal waking, other load); a
-    // game that spun would show in the processor time.
-    EXPECT_LE(w.wakeUps, static_cast<long>(std::floor(2 * w.seconds)) + 2)
-        << "over " << w.seconds << " s (and " << w.preemptions << " preemptions)";
-    EXPECT_TRUE(withinCpu(w)) << w.ticks << " ticks of " << 1000 / sysconf(_SC_CLK_TCK) << " ms, "
-                              << w.cpuNs << " ns on a processor, over " << w.seconds << " s";
-    EXPECT_LE(w.bytes, static_cast<size_t>(40 * w.seconds))
-        << "received: " << printable(term().output().substr(w.bytesBefore));
+    // The game was waiting all along, and drawing the seconds; it woke at
+    // most twice a second and `more` times besides, sent a few bytes a
+    // second (and a drawing of the seconds for each of the `more`) and used
+    // no measurable processor time.
+    void expectCheapWaiting(const Window& w, long more) {
+        ASSERT_TRUE(term().running());
+        EXPECT_TRUE(term().screenContains("Letters:")) << term().dump();
+        EXPECT_GE(elapsedShown(term()), w.secondsBefore + 2) << term().dump();
+
+        // A wake-up is a return from a wait: the voluntary switches. Two a
+        // second, and one more at each edge of the window. Preemptions are
+        // the machine's doing (the reader of the terminal waking, other
+        // load); a game that spun would show in the processor time.
+        EXPECT_LE(w.wakeUps, static_cast<long>(std::floor(2 * w.seconds)) + 2 + more)
+            << "over " << w.seconds << " s (and " << w.preemptions << " preemptions)";
+        EXPECT_TRUE(withinCpu(w)) << w.ticks << " ticks of " << 1000 / sysconf(_SC_CLK_TCK) << " ms, "
+                                  << w.cpuNs << " ns on a processor, over " << w.seconds << " s";
+        EXPECT_LE(w.bytes, static_cast<size_t>(40 * (w.seconds + static_cast<double>(more))))
+            << "received: " << printable(term().output().substr(w.bytesBefore));
+    }
+};
+
+TEST_F(Budget, WaitingForAGuessWakesTwiceASecondAtMost) {
+    ASSERT_NO_FATAL_FAILURE(startWaiting());
+    Window w;
+    ASSERT_NO_FATAL_FAILURE(measureWaiting(w, 0, ""));
+    expectCheapWaiting(w, 0);
     RecordProperty("wake_ups", static_cast<int>(w.wakeUps));
     RecordProperty("preemptions", static_cast<int>(w.preemptions));
     RecordProperty("bytes", static_cast<int>(w.bytes));
+}
+
+// A key in the middle of a second wakes the game once; the wait it goes
+// back to still lasts until the next second, however much of this one is
+// left. The turn ignores a digit (and starts its seconds again).
+TEST_F(Budget, AKeyInTheMiddleOfASecondWakesTheGameOnce) {
+    ASSERT_NO_FATAL_FAILURE(startWaiting());
+    Window w;
+    ASSERT_NO_FATAL_FAILURE(measureWaiting(w, 400, "5"));
+    expectCheapWaiting(w, 1);
+    RecordProperty("wake_ups", static_cast<int>(w.wakeUps));
+    RecordProperty("preemptions", static_cast<int>(w.preemptions));
 }

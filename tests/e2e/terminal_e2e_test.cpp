@@ -221,6 +221,49 @@ TEST_F(Terminals, OnContinuingAfterCtrlZEveryModeIsSetAgainAndTheScreenRepainted
     EXPECT_TRUE(waitForCells({{10, 5, ">A_", 0x0E}}));
 }
 
+// Raw keys: flow control is off, or the terminal driver would take Ctrl+S
+// (and freeze the output) and Ctrl+Q for itself.
+TEST_F(Terminals, CtrlSAndCtrlQReachTheGame) {
+    startPlaying({"-p1Ann"});
+    ASSERT_TRUE(passDescriptionBox());
+    ASSERT_TRUE(waitForGameScreen());
+    ctrl('s');
+    ASSERT_TRUE(waitForText("Enter Character for Suffix"));
+    key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(waitForTextGone("Enter Character for Suffix"));
+    ctrl('q');
+    std::optional<ExitStatus> status = waitForExit();
+    ASSERT_TRUE(status.has_value()) << term().dump();
+    EXPECT_EQ(status->describe(), "exit status 0");
+}
+
+// -b sends a changed row whole, for terminals that garble a row written in
+// parts; without it only the changed cells go out. A miss changes a letter
+// of the letters row and the misses in the players' table.
+TEST_F(Terminals, DashBSendsEachChangedRowWhole) {
+    struct Case {
+        std::vector<std::string> args;
+        bool wholeRows;
+    };
+    const Case cases[] = {{{"-p1Ann", "-b"}, true}, {{"-p1Ann"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wholeRows ? "-b" : "without -b");
+        startPlaying(c.args);
+        ASSERT_TRUE(passDescriptionBox());
+        ASSERT_TRUE(waitForGameScreen());
+        const size_t sent = term().bytesReceived();
+        type("z");
+        ASSERT_TRUE(waitForText("* Ann                      0       0         0        1     ---    1       0"));
+        ASSERT_TRUE(term().waitFor([&] { return gameColourOfIndex(cell(65, 3).fg.index) == 8; }, "Z dark grey"));
+        const std::string out = term().output().substr(sent);
+        // The unchanged words of both rows, sent again or not.
+        for (const char* unchanged : {"Letters:", "Ann"}) {
+            SCOPED_TRACE(unchanged);
+            EXPECT_EQ(out.find(unchanged) != std::string::npos, c.wholeRows) << printable(out);
+        }
+    }
+}
+
 TEST_F(Terminals, ALargerTerminalShowsTheScreenInItsMiddleAndMapsClicksToIt) {
     startPlaying({"-p1Ann"}, {}, 120, 40);
     const int left = 20, top = 7;  // (120 - 80) / 2 and (40 - 25) / 2

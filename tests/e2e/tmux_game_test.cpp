@@ -121,7 +121,8 @@ void startSmallGame(TmuxPane& pane, const std::string& before = "", const std::s
 }  // namespace
 
 // Ctrl+Z gives the terminal back to the shell, and fg has every mode the
-// game uses set again: the keypad's application mode as well.
+// game uses set again: the keypad's application mode as well. Twice: after
+// fg, Ctrl+Z is the game's to take again.
 TEST_F(TmuxGame, CtrlZAndFgGiveEveryModeBackAndSetItAgain) {
     ScratchDir dir({{"small.pzl", smallPuzzleFile(3)}});
     TmuxPane pane(dir.path());
@@ -138,14 +139,17 @@ TEST_F(TmuxGame, CtrlZAndFgGiveEveryModeBackAndSetItAgain) {
     const Modes playing{1, 1, 1, 0}, givenBack{0, 0, 0, 1};
     expectModes(playing);
 
-    pane.keys({"C-z"});
-    expectModes(givenBack);
-    expectShellWorks(pane);
-    pane.run("fg; echo EXIT=$?");
-    expectModes(playing);
-    ASSERT_TRUE(pane.waitForText("Letters:"));
-    pane.keys({"a"});
-    EXPECT_TRUE(pane.waitForText(">A_"));
+    for (const char* letter : {"a", "b"}) {
+        SCOPED_TRACE(std::string("Ctrl+Z, fg, then ") + letter);
+        pane.keys({"C-z"});
+        expectModes(givenBack);
+        expectShellWorks(pane);
+        pane.run("fg; echo EXIT=$?");
+        expectModes(playing);
+        ASSERT_TRUE(pane.waitForText("Letters:"));
+        pane.keys({letter});
+        EXPECT_TRUE(pane.waitForText(letter[0] == 'a' ? ">A_" : ">AB"));
+    }
 
     pane.keys({"M-q"});  // tmux sends Alt as Escape first
     ASSERT_TRUE(pane.waitForText("EXIT=0"));
