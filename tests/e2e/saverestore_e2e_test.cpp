@@ -1,8 +1,15 @@
 // A game saved in one run and restored in the next: the saved game file the
 // first run leaves, and the players, their statistics and the progress
-// through the puzzle file back in the second.
+// through the puzzle file back in the second. And a save as the system calls
+// of the real program show it: its bytes on the disk before the file takes
+// the old one's place.
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
 
 #include "game_fixture.h"
 
@@ -116,4 +123,96 @@ TEST_F(SaveRestore, AGameSavedInOneRunIsRestoredInTheNext) {
     EXPECT_FALSE(term().screenContains("Cy ")) << term().dump();
     alt('q');
     expectEndedWithStatus0();
+}
+
+namespace {
+
+// One system call of an strace log written with -y (a descriptor shown with
+// its path: 5</dir/name>).
+struct TracedCall {
+    std::string name;
+    int fd = -1;       // the first argument's descriptor, or -1
+    std::string path;  // its path
+    std::string lastString;  // the last quoted argument (a rename's new name)
+    bool succeeded = false;
+};
+
+std::vector<TracedCall> readTrace(const std::string& file) {
+    static const std::regex call(R"(^(\w+)\((.*)\) += (-?\d+).*$)");
+    static const std::regex firstFd(R"(^(\d+)<([^>]*)>)");
+    static const std::regex quoted(R"re("([^"]*)")re");
+    std::vector<TracedCall> calls;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (!std::regex_match(line, m, call)) continue;
+        TracedCall c;
+        c.name = m[1];
+        const std::string args = m[2];
+        c.succeeded = m[3] != "-1";
+        std::smatch fd;
+        if (std::regex_search(args, fd, firstFd)) {
+            c.fd = std::stoi(fd[1]);
+            c.path = fd[2];
+        }
+        for (auto it = std::sregex_iterator(args.begin(), args.end(), quoted); it != std::sregex_iterator(); ++it)
+            c.lastString = (*it)[1];
+        calls.push_back(c);
+    }
+    return calls;
+}
+
+}  // namespace
+
+// Power may fail just after a save: the bytes written into the folder must
+// be on the disk (fsync or fdatasync of what they were written through)
+// before the rename that makes them the saved game, or the save could come
+// back empty or cut short. Traced on the real program.
+TEST_F(SaveRestore, ASavesBytesAreOnTheDiskBeforeItTakesTheOldFilesPlace) {
+    if (std::string(STRACE_PROGRAM).empty() || !std::filesystem::exists(STRACE_PROGRAM))
+        GTEST_SKIP() << "strace is not installed";
+    ScratchDir traceDir;
+    const std::string trace = traceDir.file("trace");
+    Launch launch;
+    launch.program = STRACE_PROGRAM;
+    launch.args = {"-y", "-s", "0", "-o", trace,
+                   "-e", "trace=write,pwrite64,writev,fsync,fdatasync,rename,renameat,renameat2",
+                   TAVRINEL_BINARY, "-n", "-p1Ann"};
+    start(launch, {{"small.pzl", smallPuzzleFile(PuzzleCount)}, {"small.SVD", "old"}});
+    ASSERT_TRUE(passDescriptionBox());
+    term().functionKey(7);
+    ASSERT_TRUE(waitForCells(prompt("Enter Character for Suffix", "small.SVD")));
+    key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(waitForTextGone("Enter Character for Suffix"));
+    alt('q');
+    expectEndedWithStatus0();
+    ASSERT_EQ(dir.read("small.SVD").size(), 156u + 4 * PuzzleCount);
+
+    const std::vector<TracedCall> calls = readTrace(trace);
+    const std::string folder = std::filesystem::canonical(dir.path()).string() + "/";
+    size_t renamed = calls.size();
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].name.rfind("rename", 0) == 0 && calls[i].succeeded && calls[i].lastString == "small.SVD")
+            renamed = i;
+    ASSERT_LT(renamed, calls.size()) << "no rename to small.SVD in the trace";
+
+    // Every descriptor written into the folder, and whether it was synced
+    // after its last write.
+    struct Written {
+        std::string path;
+        bool synced = false;
+    };
+    std::map<int, Written> written;
+    for (size_t i = 0; i < renamed; ++i) {
+        const TracedCall& c = calls[i];
+        if (c.fd < 0 || c.path.rfind(folder, 0) != 0) continue;
+        if (c.name == "write" || c.name == "pwrite64" || c.name == "writev")
+            written[c.fd] = {c.path, false};
+        else if ((c.name == "fsync" || c.name == "fdatasync") && c.succeeded && written.count(c.fd))
+            written[c.fd].synced = true;
+    }
+    ASSERT_FALSE(written.empty()) << "nothing was written into " << folder << " before the rename";
+    for (const auto& [fd, w] : written)
+        EXPECT_TRUE(w.synced) << w.path << " (descriptor " << fd << ") was not synced after its last write";
 }
