@@ -4,11 +4,12 @@
 //   node web/test/page_test.mjs build/web/site
 //
 // The options screen, the keys kept from the browser, a puzzle file added
-// through the page (and one refused), a whole puzzle solved by typed letters
-// and by clicks on the Letters row, Help, a save that outlives a reload and
-// a restore that brings the players back, the end of the game, and the
-// messages of a game that cannot start. Any error on the browser's console
-// fails the step it happened in.
+// through the page, chosen or dropped (and one refused), a whole puzzle
+// solved by typed letters and by clicks on the Letters row with its tones
+// in Web Audio, Help, a save that outlives a reload and a restore that brings
+// the players back, a save the browser could not store told as such, the end
+// of the game, and the messages of a game that cannot start. Any error on
+// the browser's console fails the step it happened in.
 
 import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import http from 'node:http';
@@ -49,6 +50,70 @@ let server;
 let browser;
 let page;
 
+// Run in the page before its script: every oscillator made is logged in
+// window.toneLog with its wave, its frequency when started, and whether it
+// was stopped and has ended.
+function recordTones() {
+    window.toneLog = [];
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    const createOscillator = Context.prototype.createOscillator;
+    Context.prototype.createOscillator = function () {
+        const osc = createOscillator.call(this);
+        const entry = { type: null, hz: null, started: false, stopped: false, ended: false };
+        window.toneLog.push(entry);
+        // The frequency as set, by value or as the first of its automation.
+        const frequency = osc.frequency;
+        let setHz = null;
+        const valueOf = Object.getOwnPropertyDescriptor(AudioParam.prototype, 'value');
+        Object.defineProperty(frequency, 'value', {
+            get() { return valueOf.get.call(frequency); },
+            set(v) { setHz = v; valueOf.set.call(frequency, v); },
+        });
+        const setValueAtTime = frequency.setValueAtTime;
+        frequency.setValueAtTime = function (v, at) {
+            if (setHz === null) setHz = v;
+            return setValueAtTime.call(frequency, v, at);
+        };
+        const start = osc.start;
+        const stop = osc.stop;
+        osc.start = function (...args) {
+            entry.started = true;
+            entry.type = osc.type;
+            entry.hz = setHz === null ? frequency.value : setHz;
+            return start.apply(osc, args);
+        };
+        osc.stop = function (...args) {
+            entry.stopped = true;
+            return stop.apply(osc, args);
+        };
+        osc.addEventListener('ended', () => { entry.ended = true; });
+        return osc;
+    };
+}
+
+// Ways a browser keeps IndexedDB from a page, each run in the page before
+// its script.
+const storageBlocks = [
+    ['opening a database throws, as where the browser denies storage', () => {
+        IDBFactory.prototype.open = function () {
+            throw new DOMException('access to the Indexed Database API is denied in this context', 'SecurityError');
+        };
+    }],
+    ['the request to open a database fails, as in some private windows', () => {
+        IDBFactory.prototype.open = function () {
+            const request = new EventTarget();
+            request.error = new DOMException('A mutation operation was attempted on a database that did not allow mutations.', 'InvalidStateError');
+            setTimeout(() => {
+                const event = new Event('error', { cancelable: true });
+                if (typeof request.onerror === 'function') request.onerror.call(request, event);
+                request.dispatchEvent(event);
+            }, 0);
+            return request;
+        };
+    }],
+];
+
 async function expectTexts(cases) {
     for (const [column, r, text] of cases) await waitForText(page, column, r, text, 5000);
 }
@@ -83,9 +148,22 @@ async function expectPlayer(r, want) {
     }
 }
 
-async function goto(args) {
-    await page.goto(pageUrl(server.url, args), { waitUntil: 'load', timeout: 15000 });
-    await page.waitForFunction(() => !!window.tavTerm, { timeout: 5000 });
+async function goto(args, inPage = page) {
+    await inPage.goto(pageUrl(server.url, args), { waitUntil: 'load', timeout: 15000 });
+    await inPage.waitForFunction(() => !!window.tavTerm, { timeout: 5000 });
+}
+
+// Until the seconds in the title bar change: the game is back at the guess
+// then, with no box of its own waiting for a key (which holds them still).
+async function backAtTheGuess(what, inPage = page) {
+    const shown = await inPage.evaluate(() => window.tavTerm.buffer.active.getLine(0).translateToString(false, 74, 78));
+    try {
+        await inPage.waitForFunction(
+            (before) => window.tavTerm.buffer.active.getLine(0).translateToString(false, 74, 78) !== before,
+            { timeout: 5000, polling: 50 }, shown);
+    } catch {
+        fail(`${what}: the game did not go back to the guess (its seconds stood still); the screen:\n${await screenText(inPage)}`);
+    }
 }
 
 async function press(key) {
@@ -104,6 +182,30 @@ async function addFileThroughPage(file) {
         fail(`adding ${path.basename(file)} showed no notice (the notice before: "${before}")`);
     }
     return page.$eval('#notice', (n) => ({ text: n.textContent, kind: n.className }));
+}
+
+// Drops a file on the terminal, as from a file manager: the drag enters,
+// moves over and drops. Returns whether the drop hint showed while the file
+// was over the page, and the notice once the page has answered.
+async function dropFileOnPage(name, bytes) {
+    await page.$eval('#notice', (n) => { n.textContent = ''; });
+    const hinted = await page.evaluate((fileName, content) => {
+        const data = new DataTransfer();
+        data.items.add(new File([new Uint8Array(content)], fileName, { type: 'application/octet-stream' }));
+        const target = document.getElementById('terminal');
+        const send = (type) => target.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+        send('dragenter');
+        send('dragover');
+        const shown = !document.getElementById('drop-hint').hidden;
+        send('drop');
+        return shown && document.getElementById('drop-hint').hidden;
+    }, name, Array.from(bytes));
+    try {
+        await page.waitForFunction(() => document.getElementById('notice').textContent !== '', { timeout: 10000, polling: 20 });
+    } catch {
+        fail(`dropping ${name} showed no notice`);
+    }
+    return { hinted, ...(await page.$eval('#notice', (n) => ({ text: n.textContent, kind: n.className }))) };
 }
 
 function fileInGame(file) {
@@ -206,6 +308,7 @@ const steps = [
     ['the options screen appears with its texts at their cells', 30000, async () => {
         browser = await launchBrowser();
         page = await newPage(browser);
+        await page.evaluateOnNewDocument(recordTones);
         await goto(undefined);
         await waitForText(page, 15, 24, 'Enter 1st character to change, ENTER to continue', 10000);
         await expectTexts([
@@ -357,7 +460,26 @@ const steps = [
         if (!focus) fail('adding a file left the terminal without the focus');
     }],
 
-    ['the added file is still there after a reload and opens from the address; a puzzle is solved by typed letters and clicks on the Letters row', 40000, async () => {
+    ['a file dropped on the page is added like a chosen one, and opens from the address after a reload', 30000, async () => {
+        const name = 'dropped.pzl';
+        const bytes = puzzleFile({
+            description: ['A file dropped on the page'],
+            puzzles: [{ clues: ['AB', 'EF', 'GH', 'IJ'], solution: 'CD' }],
+        });
+        const added = await dropFileOnPage(name, bytes);
+        if (!added.hinted) fail('the drop hint did not show while the file was over the page, or stayed after the drop');
+        if (added.kind !== 'added' || !added.text.startsWith(`Added ${name}:`)) fail(`the dropped file was not added: "${added.text}"`);
+        if (added.text.includes('did not store')) fail(`the browser did not store the dropped file: "${added.text}"`);
+        const inGame = await fileInGame(`${USER_PUZZLES}/${name}`);
+        if (!inGame || Buffer.compare(Buffer.from(inGame), bytes) !== 0) fail('the dropped file in the game\'s folder is not the file dropped');
+        const refused = await dropFileOnPage('notes.txt', bytes);
+        if (refused.kind !== 'refused' || !refused.text.startsWith('notes.txt is not added')) fail(`a dropped notes.txt got the notice "${refused.text}"`);
+        await goto('dropped -p1Ann');
+        await waitForText(page, 32, 8, ' DESCRIPTION ');
+        await expectTexts([[7, 10, 'A file dropped on the page']]);
+    }],
+
+    ['the added file is still there after a reload and opens from the address; a puzzle is solved by typed letters and clicks on the Letters row, its tones square waves in Web Audio, each stopped', 40000, async () => {
         await startTestGame('-2 -p1Ann -p2Bob');
         await expectTexts([
             [18, 1, 'Tavrin 2.0'],
@@ -381,6 +503,7 @@ const steps = [
             if (ink === 0) fail(`the underscores of clue 1 are not painted at ${width}x${height} (font ${size} px)`);
         }
         // Clue 1: A typed, B clicked.
+        const tonesBefore = await page.evaluate(() => window.toneLog.length);
         await press('a');
         await waitForText(page, 10, 5, '>A_');
         await expectColours([[15, 3, { char: 'A', fg: GREEN }]]);
@@ -397,6 +520,21 @@ const steps = [
         await press('Space');
         await waitForText(page, 30, 4, `Puzzle: ${TEST_FILE}`);
         await waitForText(page, 60, 4, '(   0 remaining)');
+        // The tones of the puzzle: two hits on the clue, two on the
+        // solution (two tones each), the fanfare. Each a square wave,
+        // stopped, and ended a moment after.
+        const heard = [750, 750, 600, 600, 600, 600, 700, 550, 400, 600, 800];
+        const ended = await page.waitForFunction((from, count) => {
+            const tones = window.toneLog.slice(from);
+            return tones.length >= count && tones.every((t) => t.ended) ? tones : false;
+        }, { timeout: 3000, polling: 50 }, tonesBefore, heard.length).then((h) => h.jsonValue()).catch(() => null);
+        const tones = ended || await page.evaluate((from) => window.toneLog.slice(from), tonesBefore);
+        const described = JSON.stringify(tones);
+        if (tones.map((t) => t.hz).join(' ') !== heard.join(' ')) fail(`the tones were ${tones.map((t) => t.hz).join(' ') || 'none'}, not ${heard.join(' ')}: ${described}`);
+        for (const t of tones) {
+            if (t.type !== 'square' || !t.started) fail(`a tone of ${t.hz} Hz is not a square wave that started: ${described}`);
+            if (!t.stopped || !t.ended) fail(`a tone of ${t.hz} Hz was ${t.stopped ? 'stopped but has not ended' : 'never stopped'}: ${described}`);
+        }
         await expectPlayer(22, { name: 'Ann', plays: 1, clues: 1, solutions: 1, points: 14 });
         await expectPlayer(23, { name: 'Bob', plays: 1, clues: 0, solutions: 0, points: 10 });
     }],
@@ -429,6 +567,8 @@ const steps = [
         await expectTexts([[24, 8, 'webtest.SVD']]);
         await press('Enter');
         await waitForTextGone(page, 24, 6, 'Enter Character for Suffix');
+        // No box: the save was written and stored.
+        await backAtTheGuess('after the save');
         const saved = await page.evaluate((dir) => {
             const FS = window.Module.FS || window.FS;
             return FS.readdir(dir).filter((n) => n !== '.' && n !== '..');
@@ -452,6 +592,44 @@ const steps = [
         await expectPlayer(22, { name: 'Ann', plays: 1, clues: 1, solutions: 1, points: 14 });
         await expectPlayer(23, { name: 'Bob', plays: 1, clues: 0, solutions: 0, points: 10 });
         await waitForText(page, 30, 4, `Puzzle: ${TEST_FILE}`);
+    }],
+
+    ['where the browser keeps no storage, a save says it could not be written, and after a reload there is none to restore', 60000, async () => {
+        for (const [how, block] of storageBlocks) {
+            const context = await browser.createBrowserContext();
+            try {
+                const blocked = await newPage(context);
+                await blocked.evaluateOnNewDocument(block);
+                const open = async () => {
+                    await goto('animals -p1Ann', blocked);
+                    await waitForText(blocked, 32, 8, ' DESCRIPTION ');
+                    await blocked.keyboard.press('Space');
+                    await waitForText(blocked, 30, 4, 'Puzzle: animals.pzl');
+                };
+                await open();
+                await blocked.keyboard.press('F7');
+                await waitForText(blocked, 24, 6, 'Enter Character for Suffix');
+                await blocked.keyboard.press('Enter');
+                try {
+                    await waitForText(blocked, 23, 6, 'Could not write animals.SVD', 5000);
+                } catch (e) {
+                    fail(`${how}: ${e.message}`);
+                }
+                await blocked.keyboard.press('Space');
+                await backAtTheGuess(`${how}: after the box`, blocked);
+
+                await open();
+                await blocked.keyboard.press('F8');
+                await waitForText(blocked, 24, 6, 'Enter Character for Suffix');
+                await blocked.keyboard.press('Enter');
+                await waitForTextGone(blocked, 24, 6, 'Enter Character for Suffix');
+                // Nothing found: no question whether to take its players.
+                await backAtTheGuess(`${how}: after the restore`, blocked);
+                if (blocked.problems.length) fail(`${how}: ${blocked.problems.join('\n')}`);
+            } finally {
+                await context.close();
+            }
+        }
     }],
 
     ['Quit ends the game: the page says so, nothing takes keys, and Play again starts it again from the same address', 30000, async () => {
