@@ -48,10 +48,18 @@ namespace {
 //   with an error its caller handles (a save then fails like any other) than
 //   ended with the program: those two signals are ignored.
 // Ctrl+Z (SIGTSTP) sets a flag too: the waits give the terminal back, stop,
-// and set every mode again when the program is continued.
+// and set every mode again when the program is continued. So does a change
+// of the window's size (SIGWINCH): the waits return, and the next present
+// reads the size and draws the whole screen, since the terminal may have
+// lost what it showed even when the size is back to what it was. The
+// handler is ours, not curses': the waits must see every such signal.
+// A wait blocks the flag-setting signals from the look at their flags until
+// the call that sleeps (ppoll), which lets them in: one that comes in
+// between ends that call at once instead of being noticed only after it.
 
 volatile sig_atomic_t terminationSignal = 0;
 volatile sig_atomic_t suspendRequested = 0;
+volatile sig_atomic_t resizeSignalled = 0;
 
 constexpr int OrderlySignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM,
                                   SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU};
@@ -66,6 +74,8 @@ volatile sig_atomic_t crashTermiosSaved = 0;
 extern "C" void onTerminationSignal(int signalNumber) { terminationSignal = signalNumber; }
 
 extern "C" void onSuspendSignal(int) { suspendRequested = 1; }
+
+extern "C" void onResizeSignal(int) { resizeSignalled = 1; }
 
 extern "C" void onCrashSignal(int signalNumber) {
     silenceSpeakerFromSignal();
@@ -180,7 +190,7 @@ private:
     void restoreSignalHandlers();
     void checkSignals();
     void readAvailable();
-    void blockForInput(int timeoutMs);
+    void blockForInput(int timeoutMs, bool input);
     bool sizeChanged() const;
     bool followTerminalSize();
     void showSizeNotice(bool resized);
@@ -383,6 +393,7 @@ void TerminalBackend::prepareModes(const char* term) {
 // mouse reports and Alt as Escape. At start and on continuing after Ctrl+Z.
 void TerminalBackend::enterTerminalModes() {
     reset_prog_mode();
+    followTerminalSize();  // resized while suspended: curses repaints at the new size
     doupdate();
     writeToTerminal(modes_.on);
 }
@@ -417,7 +428,8 @@ void TerminalBackend::suspend() {
 
 void TerminalBackend::installSignalHandlers() {
     sigemptyset(&waitBlocked_);
-    auto install = [this](int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
+    enum class Ignored { Kept, Overridden };
+    auto install = [this](int signalNumber, void (*handler)(int), int flags, Ignored ignored, bool setsFlag) {
         struct sigaction action;
         std::memset(&action, 0, sizeof action);
         sigemptyset(&action.sa_mask);
@@ -426,18 +438,22 @@ void TerminalBackend::installSignalHandlers() {
         if (sigaction(signalNumber, &action, &previousActions_[signalNumber]) != 0) return;
         changedAction_[signalNumber] = true;
         // A signal ignored by whoever started us (nohup) stays ignored.
-        if (keepIgnored && previousActions_[signalNumber].sa_handler == SIG_IGN)
+        if (ignored == Ignored::Kept && previousActions_[signalNumber].sa_handler == SIG_IGN)
             sigaction(signalNumber, &previousActions_[signalNumber], nullptr);
-        else if (handler != SIG_IGN && flags == 0)
+        else if (setsFlag)
             sigaddset(&waitBlocked_, signalNumber);
     };
-    // No restart for the flag-setting ones: a blocked wait must return at once.
-    forEachOrderlySignal([&](int signalNumber) { install(signalNumber, onTerminationSignal, 0, true); });
-    install(SIGTSTP, onSuspendSignal, 0, true);
+    // No restart for the ones that end or stop the program: whatever it is
+    // blocked in returns at once. A size change, which comes often, lets
+    // every call but the waits' go on (those are never restarted).
+    forEachOrderlySignal(
+        [&](int signalNumber) { install(signalNumber, onTerminationSignal, 0, Ignored::Kept, true); });
+    install(SIGTSTP, onSuspendSignal, 0, Ignored::Kept, true);
+    install(SIGWINCH, onResizeSignal, static_cast<int>(SA_RESTART), Ignored::Overridden, true);
     // sa_flags is an int: SA_RESETHAND's bit goes into it as it stands.
     for (int signalNumber : CrashSignals)
-        install(signalNumber, onCrashSignal, static_cast<int>(SA_RESETHAND), false);
-    for (int signalNumber : IgnoredSignals) install(signalNumber, SIG_IGN, 0, false);
+        install(signalNumber, onCrashSignal, static_cast<int>(SA_RESETHAND), Ignored::Overridden, false);
+    for (int signalNumber : IgnoredSignals) install(signalNumber, SIG_IGN, 0, Ignored::Overridden, false);
 }
 
 void TerminalBackend::restoreSignalHandlers() {
@@ -524,12 +540,14 @@ bool TerminalBackend::sizeChanged() const {
            (size.ws_row != LINES || size.ws_col != COLS);
 }
 
-// Resizes curses to the terminal when its size changed (curses' own window
-// size handler only records the signal; the poll it interrupts brings the
-// game back here). True when the picture has to be drawn anew: the screen
-// then stands in the middle of the terminal.
+// Resizes curses to the terminal when its size changed. True when the
+// picture has to be drawn anew: after any size change signalled, since the
+// terminal may have lost cells on the way (smaller, then back); the screen
+// then stands in the middle of the terminal. The flag is taken before the
+// size is read: a change after the read sets it again for the next wait.
 bool TerminalBackend::followTerminalSize() {
-    bool changed = false;
+    bool changed = resizeSignalled != 0;
+    resizeSignalled = 0;
     struct winsize size;
     if (sizeChanged() && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
         resizeterm(size.ws_row, size.ws_col);
@@ -677,17 +695,22 @@ void TerminalBackend::readAvailable() {
     }
 }
 
-// Blocks until standard input is readable, a signal arrives or timeoutMs
-// pass. The flag-setting signals are blocked between the check of their
-// flags and the poll, which lets them in again: one that arrives in between
-// still interrupts the poll instead of being noticed only after it.
-void TerminalBackend::blockForInput(int timeoutMs) {
+// True when a flag-setting signal has come that a wait must return for.
+bool signalWaiting() { return terminationSignal != 0 || suspendRequested != 0 || resizeSignalled != 0; }
+
+// Blocks until standard input is readable (when `input` is true), a
+// flag-setting signal arrives or timeoutMs pass (timeoutMs < 0: no limit).
+// The flag-setting signals are blocked between the look at their flags and
+// the ppoll, which lets them in again: one that arrives in between still
+// interrupts the ppoll instead of being noticed only after it.
+void TerminalBackend::blockForInput(int timeoutMs, bool input) {
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &waitBlocked_, &previous);
-    if (terminationSignal == 0 && suspendRequested == 0) {
-        struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    // Closed, the flags are no one's to take: only the time counts.
+    if (!open_ || !signalWaiting()) {
+        struct pollfd stdinReadable = {STDIN_FILENO, POLLIN, 0};
         struct timespec limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-        ppoll(&input, 1, timeoutMs < 0 ? nullptr : &limit, &previous);
+        ppoll(input ? &stdinReadable : nullptr, input ? 1 : 0, timeoutMs < 0 ? nullptr : &limit, &previous);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
@@ -724,26 +747,25 @@ void TerminalBackend::waitInput(int timeoutMs) {
     int limit = timeoutMs;
     int decision = decoder_.msUntilDecision(now);
     if (decision >= 0 && (limit < 0 || decision < limit)) limit = decision;
-    blockForInput(limit);
+    blockForInput(limit, true);
     checkSignals();
     readAvailable();
     decoder_.expire(monotonicMs());
 }
 
+// Sleeps in the same blocking call as the waits, so that a size change is
+// never missed: it ends the sleep early (the caller shows the screen anew
+// first), as an end or a suspend is taken at once.
 void TerminalBackend::sleepMs(int ms) {
     checkSignals();
     if (ms <= 0) return;
-    struct timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += ms / 1000;
-    deadline.tv_nsec += (ms % 1000) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1000000000L;
-    }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    const int64_t end = monotonicMs() + ms;
+    for (;;) {
+        if (open_ && resizeSignalled) return;
+        const int64_t left = end - monotonicMs();
+        if (left <= 0) return;
+        blockForInput(static_cast<int>(left), false);
         checkSignals();
-        if (open_ && sizeChanged()) return;  // the caller shows the screen anew first
     }
 }
 
