@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -56,6 +57,8 @@ namespace {
 // A wait blocks the flag-setting signals from the look at their flags until
 // the call that sleeps (ppoll), which lets them in: one that comes in
 // between ends that call at once instead of being noticed only after it.
+// All of it is in place before curses starts, so that no signal ever finds
+// the terminal changed without its way back.
 
 volatile sig_atomic_t terminationSignal = 0;
 volatile sig_atomic_t suspendRequested = 0;
@@ -67,7 +70,7 @@ constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS
 constexpr int IgnoredSignals[] = {SIGXFSZ, SIGPIPE};
 
 char crashReset[512];
-size_t crashResetLength = 0;
+volatile sig_atomic_t crashResetLength = 0;
 struct termios crashTermios;
 volatile sig_atomic_t crashTermiosSaved = 0;
 
@@ -80,7 +83,7 @@ extern "C" void onResizeSignal(int) { resizeSignalled = 1; }
 extern "C" void onCrashSignal(int signalNumber) {
     silenceSpeakerFromSignal();
     if (crashResetLength > 0) {
-        ssize_t written = write(STDOUT_FILENO, crashReset, crashResetLength);
+        ssize_t written = write(STDOUT_FILENO, crashReset, static_cast<size_t>(crashResetLength));
         (void)written;
     }
     if (crashTermiosSaved) tcsetattr(STDIN_FILENO, TCSANOW, &crashTermios);
@@ -90,6 +93,17 @@ extern "C" void onCrashSignal(int signalNumber) {
     sigemptyset(&action.sa_mask);
     sigaction(signalNumber, &action, nullptr);
     raise(signalNumber);
+}
+
+// Makes `bytes` the reset string of the crash handler, which may run at any
+// moment: it finds either no string or a whole one.
+void keepCrashReset(const std::string& bytes) {
+    crashResetLength = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const size_t length = std::min(bytes.size(), sizeof crashReset);
+    std::memcpy(crashReset, bytes.data(), length);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    crashResetLength = static_cast<sig_atomic_t>(length);
 }
 
 // The signals of the orderly way out: the fixed ones and the real-time ones.
@@ -282,12 +296,27 @@ bool TerminalBackend::open(std::string& reason) {
         return false;
     }
     colourRequest_ = parseColourRequest(std::getenv("TAVRINEL_COLORS"));
+    // The handlers come before anything is changed or sent: a signal from
+    // here on finds the way to give the terminal back (or nothing to give
+    // back yet), and curses, finding them set, installs none of its own.
+    crashTermios = savedTermios_;
+    crashTermiosSaved = 1;
+    installSignalHandlers();
     screen_ = newterm(chooseDescription(term, probe.colours), stdout, stdin);
     if (screen_ == nullptr) {
+        restoreSignalHandlers();
+        crashTermiosSaved = 0;
+        // One that came meanwhile ends the program as it would have.
+        if (terminationSignal != 0) raise(terminationSignal);
         reason = std::string("TERM=") + term + ": unknown terminal type";
         return false;
     }
     set_term(screen_);
+    // Curses has only queued its bytes so far; before the first goes out
+    // (the keypad's below sends them), a crash knows how to undo them. The
+    // mouse is not known yet: the crash string turns every mouse mode off.
+    prepareModes(term);
+    keepCrashReset(modes_.crash);
     everOpened_ = true;
     cursesActive = true;
     const char* codeset = nl_langinfo(CODESET);
@@ -317,12 +346,7 @@ bool TerminalBackend::open(std::string& reason) {
     setUpColours();
     videoMode_ = initialVideoMode();
     prepareModes(term);
-
-    crashTermios = savedTermios_;
-    crashTermiosSaved = 1;
-    crashResetLength = std::min(modes_.crash.size(), sizeof crashReset);
-    std::memcpy(crashReset, modes_.crash.data(), crashResetLength);
-    installSignalHandlers();
+    keepCrashReset(modes_.crash);
 
     tone_ = makeToneOutput(&ringTerminalBell);
     lastValid_ = false;
