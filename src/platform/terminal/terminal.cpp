@@ -30,6 +30,7 @@
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
 #include "platform/palette.h"
+#include "platform/printable.h"
 #include "platform/terminal/glyph_stand_in.h"
 #include "platform/terminal/sound.h"
 #include "platform/terminal/terminal_modes.h"
@@ -284,10 +285,10 @@ bool TerminalBackend::open(std::string& reason) {
     const TerminalProbe probe = probeTerminal(term);
     switch (probe.fitness) {
     case TerminalFitness::Unknown:
-        reason = std::string("TERM=") + term + ": unknown terminal type";
+        reason = "TERM=" + printableName(term) + ": unknown terminal type";
         return false;
     case TerminalFitness::NoCursorAddressing:
-        reason = std::string("TERM=") + term + ": the terminal cannot address the cursor";
+        reason = "TERM=" + printableName(term) + ": the terminal cannot address the cursor";
         return false;
     case TerminalFitness::Usable: break;
     }
@@ -308,7 +309,7 @@ bool TerminalBackend::open(std::string& reason) {
         crashTermiosSaved = 0;
         // One that came meanwhile ends the program as it would have.
         if (terminationSignal != 0) raise(terminationSignal);
-        reason = std::string("TERM=") + term + ": unknown terminal type";
+        reason = "TERM=" + printableName(term) + ": unknown terminal type";
         return false;
     }
     set_term(screen_);
