@@ -157,11 +157,13 @@ void ringTerminalBell() {
 // which curses may rather write through than move the cursor past.
 constexpr int BridgedGap = 6;
 
-int64_t clockMs(clockid_t clock) {
+int64_t clockNs(clockid_t clock) {
     struct timespec now;
     clock_gettime(clock, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
+
+int64_t clockMs(clockid_t clock) { return clockNs(clock) / 1000000; }
 
 class TerminalBackend final : public Backend {
 public:
@@ -784,12 +786,13 @@ void TerminalBackend::waitInput(int timeoutMs) {
 void TerminalBackend::sleepMs(int ms) {
     checkSignals();
     if (ms <= 0) return;
-    const int64_t end = monotonicMs() + ms;
+    const int64_t endNs = clockNs(CLOCK_MONOTONIC) + static_cast<int64_t>(ms) * 1000000;
     for (;;) {
         if (open_ && resizeSignalled) return;
-        const int64_t left = end - monotonicMs();
-        if (left <= 0) return;
-        blockForInput(static_cast<int>(left), false);
+        const int64_t leftNs = endNs - clockNs(CLOCK_MONOTONIC);
+        if (leftNs <= 0) return;
+        // Whole milliseconds, rounded up: the sleep never ends before its time.
+        blockForInput(static_cast<int>((leftNs + 999999) / 1000000), false);
         checkSignals();
     }
 }
