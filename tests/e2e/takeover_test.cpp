@@ -117,7 +117,7 @@ TEST_F(Takeover, EveryEndingGivesTheTerminalBack) {
 TEST_F(Takeover, ASignalInTheFirstMillisecondsLeavesTheTerminalAsItWas) {
     constexpr int Starts = 400;
     const int signals[] = {SIGHUP, SIGQUIT, SIGTERM, SIGINT, SIGUSR1};
-    const Clock::time_point budget = deadlineIn(20000);
+    const Clock::time_point budget = deadlineIn(15000);
     std::mt19937 random(5);
     int starts = 0, badStatus = 0, leftChanged = 0;
     std::string firstFaults;

@@ -297,7 +297,7 @@ TEST_F(Terminals, EveryQuickResizeBackIsSeenAndLeavesTheNotice) {
     ASSERT_TRUE(waitForGameScreen());
     const std::vector<Seen> drawn = screenAt(term());
     constexpr int Tries = 600;
-    const Clock::time_point budget = deadlineIn(20000);
+    const Clock::time_point budget = deadlineIn(15000);
     std::mt19937 random(20);
     int tries = 0, onNotice = 0, notWhole = 0;
     for (; tries < Tries && msUntil(budget) > 0; ++tries) {
