@@ -62,7 +62,8 @@ public:
     // notice and return false.
     HeadlessBackend& resize(int columns, int rows, int idleMs = 0);
     // The program is suspended for stoppedMs (Ctrl+Z, then fg): the clocks
-    // move on by that much, and suspendedMs grows by it.
+    // move on by that much, and suspendedMs grows by it; behind the
+    // too-small notice too, as when Ctrl+Z is pressed while it is shown.
     HeadlessBackend& suspend(int stoppedMs, int idleMs = 0);
     bool scriptEmpty() const { return script_.empty(); }
 
