@@ -106,6 +106,10 @@ public:
     // From now on keepWrittenFiles answers with `reason` (empty: kept).
     void refuseToKeepFiles(const std::string& reason) { keepRefusal_ = reason; }
     int keepRequests() const { return keepRequests_; }
+    // Runs `action` at every refreshStoredFiles: what another instance of
+    // the game stores meanwhile (a file that appears in a folder).
+    void onRefreshStoredFiles(std::function<void()> action) { onRefresh_ = std::move(action); }
+    int refreshRequests() const { return refreshRequests_; }
 
     // Backend
     bool open(std::string& reason) override {
@@ -138,6 +142,10 @@ public:
     std::string keepWrittenFiles() override {
         ++keepRequests_;
         return keepRefusal_;
+    }
+    void refreshStoredFiles() override {
+        ++refreshRequests_;
+        if (onRefresh_) onRefresh_();
     }
     [[noreturn]] void endProgram(int status) override { throw ProgramExit{status}; }
 
@@ -194,6 +202,8 @@ private:
     std::string refusal_;
     std::string keepRefusal_;
     int keepRequests_ = 0;
+    std::function<void()> onRefresh_;
+    int refreshRequests_ = 0;
     std::string stdout_;
     std::string stderr_;
 };
