@@ -46,6 +46,10 @@ EM_ASYNC_JS(int, tav_web_js_keep_files, (), {
     return (await Module.tavWeb.keepFiles()) ? 1 : 0;
 });
 
+EM_ASYNC_JS(void, tav_web_js_refresh_files, (), {
+    await Module.tavWeb.refreshFiles();
+});
+
 EM_JS(void, tav_web_js_tone_on, (int frequencyHz), { Module.tavWeb.toneOn(frequencyHz); });
 EM_JS(void, tav_web_js_tone_off, (), { Module.tavWeb.toneOff(); });
 EM_JS(void, tav_web_js_bell, (), { Module.tavWeb.bell(); });
@@ -117,6 +121,7 @@ public:
         direct_ = direct;
     }
     std::string keepWrittenFiles() override { return tav_web_js_keep_files() ? std::string() : StorageRefusal; }
+    void refreshStoredFiles() override { tav_web_js_refresh_files(); }
     [[noreturn]] void endProgram(int status) override {
         close();
         tav_web_js_ended(status);
