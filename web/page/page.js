@@ -140,6 +140,34 @@ var Module = (function () {
     term.onData(deliver);
     term.onBinary(deliver);
 
+    // The length, in UTF-16 units, of the longest start of `text` made of
+    // whole characters that takes at most `limit` bytes of UTF-8.
+    function fittingStart(text, limit) {
+        let used = 0;
+        let end = 0;
+        while (end < text.length) {
+            const code = text.codePointAt(end);
+            const width = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+            if (used + width > limit) break;
+            used += width;
+            end += code >= 0x10000 ? 2 : 1;
+        }
+        return end;
+    }
+
+    // Moves what the terminal sent into the game's memory at `pointer` as
+    // UTF-8: whole characters, at most `size` bytes and nothing after them.
+    // Returns the number of bytes; the rest waits for the next call.
+    const utf8 = new TextEncoder();
+    function takeInput(pointer, size) {
+        const taken = fittingStart(pending, size);
+        if (taken === 0) return 0;
+        const bytes = utf8.encode(pending.slice(0, taken));
+        pending = pending.slice(taken);
+        Module.HEAPU8.set(bytes, pointer);
+        return bytes.length;
+    }
+
     function waitInput(ms) {
         if (pending !== '' || gameOver) return Promise.resolve();
         return new Promise((resolve) => {
@@ -517,12 +545,13 @@ var Module = (function () {
     // The game's answer to whether its chooser can list a file of this name:
     // '' or why not. Called straight, not through ccall: ccall made while the
     // game is suspended in a wait would hand back a promise of the game's end.
+    // The name goes whole, with its length: a NUL in it must not cut it.
     function puzzleNameProblem(name) {
-        const size = Module.lengthBytesUTF8(name) + 1;
-        const ptr = Module._malloc(size);
+        const length = Module.lengthBytesUTF8(name);
+        const ptr = Module._malloc(length + 1);
         try {
-            Module.stringToUTF8(name, ptr, size);
-            return Module.UTF8ToString(Module._tav_web_puzzle_name_problem(ptr));
+            Module.stringToUTF8(name, ptr, length + 1);
+            return Module.UTF8ToString(Module._tav_web_puzzle_name_problem(ptr, length));
         } finally {
             Module._free(ptr);
         }
@@ -651,10 +680,26 @@ var Module = (function () {
 
     // ---- The command line: ?args=-2%20-d ----
 
+    // The program's arguments go on its stack: an address may give at most
+    // this many, each of at most this many bytes of UTF-8. What is cut is
+    // told in the end box.
+    const MAX_ARGUMENTS = 64;
+    const MAX_ARGUMENT_BYTES = 256;
     function argumentsFromAddress() {
         const text = new URLSearchParams(location.search).get('args');
         if (text === null) return [];
-        return text.split(/\s+/).filter((a) => a !== '');
+        const words = text.split(/\s+/).filter((a) => a !== '');
+        const taken = words.slice(0, MAX_ARGUMENTS).map((a) => a.slice(0, fittingStart(a, MAX_ARGUMENT_BYTES)));
+        if (words.length > MAX_ARGUMENTS) {
+            print('The address gave ' + words.length + ' arguments: the game took the first ' + MAX_ARGUMENTS +
+                ' and left out the other ' + (words.length - MAX_ARGUMENTS) + '.', true);
+        }
+        const cut = taken.filter((a, i) => a !== words[i]).length;
+        if (cut > 0) {
+            print((cut === 1 ? '1 argument was' : cut + ' arguments were') + ' longer than ' + MAX_ARGUMENT_BYTES +
+                ' bytes: the game took only the first ' + MAX_ARGUMENT_BYTES + ' bytes of ' + (cut === 1 ? 'it' : 'each') + '.', true);
+        }
+        return taken;
     }
 
     // ---- The game ----
@@ -679,11 +724,7 @@ var Module = (function () {
         locateFile: (path) => path,
         tavWeb: {
             write: (text) => term.write(text),
-            takeInput: () => {
-                const t = pending;
-                pending = '';
-                return t;
-            },
+            takeInput,
             waitInput,
             sleep: (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(0, ms))),
             toneOn,

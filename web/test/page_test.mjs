@@ -7,12 +7,14 @@
 // through the page (and one refused), a whole puzzle solved by typed letters
 // and by clicks on the Letters row, Help, a save that outlives a reload and
 // a restore that brings the players back, the end of the game, the
-// messages of a game that cannot start, and the browser's storage: two tabs
-// that keep each other's files and see them, a full storage, a storage held
-// by another tab and one that never answers at start. Any error on the
-// browser's console fails the step it happened in.
+// messages of a game that cannot start, a paste longer than the game's
+// input buffer, added names that hold a NUL, an address of 300,000 words,
+// and the browser's storage: two tabs that keep each other's files and see
+// them, a full storage, a storage held by another tab and one that never
+// answers at start. Any error on the browser's console fails the step it
+// happened in.
 
-import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import http from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -554,6 +556,78 @@ const steps = [
         }
     }],
 
+    ['a paste of more than 1024 bytes reaches the game whole, nothing is written past its input buffer, and the game goes on', 30000, async () => {
+        await startTestGame('-1 -p1Pat');
+        await waitForText(page, 10, 5, '>__');
+        // Every take of input is watched: guard bytes after the game's
+        // buffer must stay as they were (and are put back after).
+        await page.evaluate(() => {
+            const web = window.Module.tavWeb;
+            const take = web.takeInput;
+            window.inputLog = { bytes: 0, full: 0, overruns: [] };
+            web.takeInput = (pointer, size) => {
+                const guard = 16;
+                const heap = window.Module.HEAPU8;
+                const saved = heap.slice(pointer + size, pointer + size + guard);
+                heap.fill(0xa5, pointer + size, pointer + size + guard);
+                const n = take(pointer, size);
+                const after = window.Module.HEAPU8.subarray(pointer + size, pointer + size + guard);
+                if (after.some((b) => b !== 0xa5)) window.inputLog.overruns.push(`${n} of ${size}: ${Array.from(after).join(' ')}`);
+                window.Module.HEAPU8.set(saved, pointer + size);
+                window.inputLog.bytes += n;
+                if (n === size) window.inputLog.full += 1;
+                return n;
+            };
+        });
+        // Keys the game ignores, with a two-byte character across the first
+        // 1024 bytes, so that later takes fill the buffer exactly. (The
+        // game's own type-ahead of 64 keys drops most of them, as it drops
+        // keys typed far ahead; the backend must hand every byte on.)
+        const text = '#'.repeat(1023) + '\u00e9' + '#'.repeat(1022) + '\u00e9'.repeat(600) + '#'.repeat(700);
+        const length = Buffer.byteLength(text);
+        await page.evaluate((t) => {
+            const data = new DataTransfer();
+            data.setData('text/plain', t);
+            window.tavTerm.textarea.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+        }, text);
+        await page.waitForFunction((n) => window.inputLog.bytes >= n, { timeout: 5000, polling: 20 }, length)
+            .catch(async () => fail(`the game took ${await page.evaluate(() => window.inputLog.bytes)} bytes of a paste of ${length}`));
+        const log = await page.evaluate(() => window.inputLog);
+        if (log.overruns.length) fail(`bytes after the input buffer were written: ${log.overruns.join('; ')}`);
+        if (log.bytes !== length) fail(`the game took ${log.bytes} bytes of a paste of ${length}`);
+        if (log.full === 0) fail('no take filled the input buffer');
+        // The game goes on with the next keys.
+        await press('a');
+        await waitForText(page, 10, 5, '>A_');
+        await press('b');
+        await waitForText(page, 10, 5, '>AB');
+    }],
+
+    ['a file whose name holds a NUL is refused before anything is stored; a dropped file is added', 20000, async () => {
+        await startTestGame('-1 -p1Pat');
+        const drop = (name) => noticeAfter(page, `dropping ${JSON.stringify(name)}`, () => page.evaluate((n, bytes) => {
+            const data = new DataTransfer();
+            data.items.add(new File([new Uint8Array(bytes)], n));
+            document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+        }, name, Array.from(testPuzzles)));
+        for (const [name, refused] of [['nul.pzl\0.pzl', true], ['nul\0.pzl', true], ['dropped.pzl', false]]) {
+            const result = await drop(name);
+            if (refused) {
+                if (result.kind !== 'refused' || result.text !== 'That file has no name the game can use.') {
+                    fail(`dropping ${JSON.stringify(name)}: the notice is "${result.text}" (${result.kind}), not a refusal`);
+                }
+            } else if (result.kind !== 'added' || result.text.includes('did not store')) {
+                fail(`dropping ${name}: "${result.text}"`);
+            }
+        }
+        await waitStored(USER_PUZZLES, /\/dropped\.pzl$/, 5000);
+        const inFolder = await page.evaluate((dir) => (window.Module.FS || window.FS).readdir(dir), USER_PUZZLES);
+        const stored = await storedFiles(USER_PUZZLES);
+        for (const names of [inFolder, stored]) {
+            if (names.some((n) => n.includes('nul'))) fail(`a file of the refused names was kept: ${names.join(', ')}`);
+        }
+    }],
+
     ['two tabs erase none of each other\'s saves or added files, and each sees what the other stored when its chooser or Restore looks', 60000, async () => {
         const other = await newPage(browser);
         const fresh = await newPage(browser);
@@ -688,6 +762,38 @@ const steps = [
             if (stalled.problems.length) fail(stalled.problems.join('\n'));
         } finally {
             await stalled.close();
+        }
+    }],
+
+    ['an address of 300,000 words: the game takes 64 of at most 256 bytes and plays, and the end box says what was cut', 40000, async () => {
+        const words = ['webtest', '-1', '-p1Pat', 'y'.repeat(300), ...new Array(300000 - 4).fill('x')];
+        const address = `${server.url}?args=${words.join('+')}`;
+        // The test's server takes request lines of 16 KB at most: the page
+        // of this address of 600 KB is answered here, from the site folder.
+        const wide = await newPage(browser);
+        try {
+            await wide.setRequestInterception(true);
+            wide.on('request', (req) => {
+                if (req.url() === address) req.respond({ status: 200, contentType: 'text/html', body: readFileSync(path.join(site, 'index.html')) });
+                else req.continue();
+            });
+            await wide.goto(address, { waitUntil: 'load', timeout: 20000 });
+            await waitForText(wide, 32, 8, ' DESCRIPTION ');
+            await wide.keyboard.press('Space');
+            await waitForText(wide, 30, 4, `Puzzle: ${TEST_FILE}`);
+            await waitForText(wide, 3, 22, '* Pat');
+            await wide.keyboard.press('F2');
+            await wide.waitForSelector('#end-box:not([hidden])', { visible: true, timeout: 10000 })
+                .catch(() => fail('no end box after Quit'));
+            const box = await wide.$eval('#end-box', (b) => b.innerText);
+            for (const want of ['The address gave 300000 arguments: the game took the first 64 and left out the other 299936.',
+                '1 argument was longer than 256 bytes: the game took only the first 256 bytes of it.']) {
+                if (!box.includes(want)) fail(`the end box does not say "${want}": "${box}"`);
+            }
+            if (box.includes('Exit status') || box.includes('stopped')) fail(`the game did not end normally: "${box}"`);
+            if (wide.problems.length) fail(wide.problems.join('\n'));
+        } finally {
+            await wide.close();
         }
     }],
 ];
