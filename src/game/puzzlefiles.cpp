@@ -25,6 +25,7 @@ void copyName(char* destination, const char* source, size_t limit) {
 }  // namespace
 
 bool findPuzzleFiles(const char* pattern, FileSearch& search) {
+    activeBackend().refreshStoredFiles();
     return findInFolders(pattern, processDataFolders().puzzleFolders, search);
 }
 

@@ -299,6 +299,7 @@ int restoreGame() {
     if (!suffixCharacter(key, suffix)) return 0;
     name.back() = suffix;
     std::vector<uint8_t> bytes;
+    activeBackend().refreshStoredFiles();
     std::string path = locateSaveFile(name);
     if (path.empty() || !readRegularFile(path, MaxSavedGameBytes, bytes)) return 0;
     std::optional<SavedGame> saved = decodeSavedGame(bytes);
