@@ -33,6 +33,10 @@ constexpr int MinAllCluesFiles = 3;
 constexpr size_t MaxNameBytes = 8;  // the game lists only 8.3 names
 // Clue and solution lines stay well inside the 65 columns the game shows.
 constexpr size_t MaxTextColumns = 54;
+// The description box writes its lines from its fifth column and stands its
+// right edge on its 74th: a line of 70 bytes, which the format allows,
+// covers the edge, and 68 leave a blank before it.
+constexpr size_t MaxDescriptionColumns = 68;
 // A Solution Only puzzle ends with its solution, and a clue often uncovers
 // a few of its letters: with fewer different letters than this the first
 // clue all but gives it away.
@@ -282,8 +286,11 @@ TEST(BundledPuzzles, NoSolutionOnlyPuzzleIsOverAtItsFirstClue) {
 TEST(BundledPuzzles, EveryFileIsDescribedAndItsLinesFit) {
     for (const BundledSource& source : bundledSources()) {
         EXPECT_LE(source.name.size(), MaxNameBytes) << source.path << ": the game lists only short names";
-        for (const TextLine& line : source.book.description)
+        for (const TextLine& line : source.book.description) {
             EXPECT_FALSE(line.text.empty()) << source.path << ": the description wants all three lines";
+            EXPECT_LE(line.text.size(), MaxDescriptionColumns)
+                << placeOf(source, line) << ": \"" << cp437ToUtf8(line.text) << "\" runs into the box's frame";
+        }
         for (const Puzzle& puzzle : source.book.puzzles)
             for (const auto& item : puzzle.items)
                 for (const TextLine& line : item)
