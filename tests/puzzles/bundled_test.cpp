@@ -25,8 +25,8 @@
 namespace {
 
 // What the bundle must hold.
-constexpr int MinFiles = 11;
-constexpr int MinPuzzles = 300;
+constexpr int MinFiles = 19;
+constexpr int MinPuzzles = 520;
 constexpr int MinPuzzlesPerFile = 25;
 constexpr int MaxPuzzlesPerFile = 40;
 constexpr int MinAllCluesFiles = 3;
