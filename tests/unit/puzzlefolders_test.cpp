@@ -37,6 +37,8 @@ TEST(PuzzleFoldersTest, TheFoldersFollowTheEnvironmentAndTheProgramsOwnPlace) {
         {"TAVRINEL_PUZZLES set and empty", {"", std::nullopt, std::nullopt, "/home/u", "/usr/games/tavrinel"}, {},
          "/home/u/.local/share/tavrinel/saves"},
         {"no home folder", {std::nullopt, std::nullopt, "/usr/local/share", std::nullopt, ""}, usrLocalOnly, ""},
+        {"the root written // is the root", {std::nullopt, "//", "//:/:///", "/home/u", ""},
+         {"/tavrinel/puzzles"}, "/tavrinel/saves"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
