@@ -67,8 +67,13 @@ std::vector<std::string> folderMatches(const std::string& folder, const char* pa
         const size_t length = std::strlen(name);
         if ((length > NameFieldBytes) != (which == Names::TooLong)) continue;
         if (!showableName(name, length) || !patternMatches(pattern, name)) continue;
-        struct stat info;
-        if (stat(foundPath({folder, name}).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        // The entry's type where the folder tells it; a link (followed) or
+        // an entry of no known type is asked for.
+        if (entry->d_type != DT_REG) {
+            if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
+            struct stat info;
+            if (stat(foundPath({folder, name}).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        }
         names.emplace_back(name);
     }
     closedir(dir);
