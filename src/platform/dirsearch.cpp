@@ -15,8 +15,8 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 // The wildcard match, with two pointers: on a mismatch the last '*' seen
 // takes one more byte of the name and the match goes on after it. An
-// earlier '*' never needs another try, so the work is at most the
-// pattern's length times the name's.
+// earlier '*' never needs another try, so the steps are in the order of the
+// pattern's length times the name's, never more.
 bool matchFrom(const char* p, const char* n) {
     const char* afterStar = nullptr;  // the pattern after the last '*' seen
     const char* starEnd = nullptr;    // where that '*''s run of the name ends
