@@ -2,11 +2,14 @@
 // program that does the least a waiting full-screen program can do: the
 // start-up to the first game screen, the wait at a guess (CPU, wake-ups,
 // output), the reply to each guess beside the fewest bytes that could carry
-// it, and the peak memory. Prints medians over several runs with the budget
-// of each figure; it judges nothing and always plays the same script.
+// it, and the peak memory; and the game alone with large folders: 100,000
+// puzzle files listed, and a star pattern tried on long names. Prints
+// medians over several runs with the budget of each figure; it judges
+// nothing and always plays the same script.
 //
 // Usage: tavrinel_bench [--runs N] [--wait SECONDS] [--show-bytes] [--game PATH]
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +39,13 @@ constexpr int ScreenQuietMs = 100;  // the first screen has settled
 constexpr int ReplyQuietMs = 50;    // a key's reply is over
 constexpr int KeyPhaseMs = 250;     // keys go this far into a calendar second
 constexpr const char* Guesses = "etaoinshrd";
+// The large folders: so many puzzle files, and so many files of names so
+// long with the pattern that a backtracking match would try in every way.
+constexpr int LargeFolderFiles = 100000;
+constexpr int LongNameFiles = 5;
+constexpr size_t LongNameBytes = 250;
+constexpr const char* StarPattern = "*a*a*a*a";
+constexpr int LargeDeadlineMs = 120000;  // a slow build is measured too
 
 struct Options {
     int runs = 5;
@@ -66,6 +76,10 @@ struct RunFigures {
     std::string waitSent;
     std::vector<KeyFigures> keys;
     double peakKb = 0;
+    // The large folders, game only: start to the name entry with the
+    // 100,000 files in the current folder and in a puzzle folder, and start
+    // to the message that no file was found for the star pattern.
+    double largeHereMs = 0, largeFolderMs = 0, starPatternMs = 0;
 };
 
 struct SessionError : std::runtime_error {
@@ -118,8 +132,8 @@ std::string screenDump(const PtySession& session) {
     return out;
 }
 
-void expectText(PtySession& session, const char* text) {
-    if (!session.waitForText(text, StepDeadlineMs))
+void expectText(PtySession& session, const char* text, int deadlineMs = StepDeadlineMs) {
+    if (!session.waitForText(text, deadlineMs))
         throw SessionError(std::string("\"") + text + "\" never showed; the screen:\n" + screenDump(session));
 }
 
@@ -226,20 +240,50 @@ RunFigures runReference(const LaunchSpec& launch, const Options& options) {
     return f;
 }
 
-// A private copy of the bundled puzzles, removed again at the end.
-struct PuzzleCopy {
+// A folder of our own, removed again at the end.
+struct TemporaryFolder {
     fs::path dir;
-    PuzzleCopy() {
+    TemporaryFolder() {
         char name[] = "/tmp/tavrinel-bench-XXXXXX";
         if (mkdtemp(name) == nullptr) throw std::runtime_error("no temporary directory");
         dir = name;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    void emptyFile(const std::string& name) const {
+        int fd = open((dir / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) throw std::runtime_error("cannot make " + (dir / name).string());
+        close(fd);
+    }
+};
+
+// A private copy of the bundled puzzles.
+struct PuzzleCopy : TemporaryFolder {
+    PuzzleCopy() {
         for (const fs::directory_entry& entry : fs::directory_iterator(TAVRINEL_PUZZLE_DIR))
             if (entry.path().extension() == ".pzl") fs::copy_file(entry.path(), dir / entry.path().filename());
         if (fs::is_empty(dir)) throw std::runtime_error(std::string("no puzzle files in ") + TAVRINEL_PUZZLE_DIR);
     }
-    ~PuzzleCopy() {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
+};
+
+// The large folders: 100,000 empty puzzle files (listed as any others), five
+// files of 250-letter names that no pattern of the game can list, and an
+// empty folder to start in.
+struct LargeFolders {
+    TemporaryFolder many, longNames, empty;
+    LargeFolders() {
+        for (int k = 0; k < LargeFolderFiles; ++k) {
+            char name[16];
+            std::snprintf(name, sizeof name, "p%05d.pzl", k);
+            many.emptyFile(name);
+        }
+        for (int k = 0; k < LongNameFiles; ++k)
+            longNames.emptyFile(std::string(LongNameBytes - 1, 'a') + static_cast<char>('b' + k));
     }
 };
 
@@ -251,6 +295,28 @@ LaunchSpec launchOf(const std::string& program, std::vector<std::string> args, c
     launch.env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + dir.string(), "TERM=xterm-256color",
                 "LANG=C.UTF-8", "TAVRINEL_SOUND=off"};
     return launch;
+}
+
+// Start to the name entry, where the start-up has listed the puzzle files.
+double startToNameEntry(LaunchSpec launch) {
+    PtySession session(launch);
+    expectText(session, "first name", LargeDeadlineMs);
+    return sinceStart(session, session.lastByteTime());
+}
+
+void runLargeFolders(const LargeFolders& folders, const Options& options, RunFigures& f) {
+    f.largeHereMs = startToNameEntry(launchOf(options.game, {"-n"}, folders.many.dir));
+    LaunchSpec inFolder = launchOf(options.game, {"-n"}, folders.empty.dir);
+    inFolder.env.push_back("TAVRINEL_PUZZLES=" + folders.many.dir.string());
+    f.largeFolderMs = startToNameEntry(inFolder);
+
+    LaunchSpec star = launchOf(options.game, {StarPattern, "-n"}, folders.longNames.dir);
+    star.env.push_back("TAVRINEL_PUZZLES=");
+    PtySession session(star);
+    if (!session.waitForExit(LargeDeadlineMs)) throw SessionError("the star pattern never ended the game");
+    if (session.output().find("No puzzle files found") == std::string::npos)
+        throw SessionError("the star pattern found a file:\n" + screenDump(session));
+    f.starPatternMs = sinceStart(session, session.lastByteTime());
 }
 
 // --- Report -------------------------------------------------------------
@@ -337,6 +403,14 @@ void report(const std::vector<RunFigures>& game, const std::vector<RunFigures>& 
     line("peak resident (VmHWM), KB", g([](auto& f) { return f.peakKb; }), r([](auto& f) { return f.peakKb; }),
              "%.0f", Limit::AtMost, 8192, "<= 8192");
 
+    std::printf(" large folders (game only)\n");
+    line("100,000 files here: start to name entry, ms", g([](auto& f) { return f.largeHereMs; }), NAN, "%.1f",
+         Limit::AtMost, 500, "<= 500");
+    line("100,000 in a puzzle folder: the same, ms", g([](auto& f) { return f.largeFolderMs; }), NAN, "%.1f",
+         Limit::AtMost, 500, "<= 500");
+    line("*a*a*a*a on 5 names of 250: start to end, ms", g([](auto& f) { return f.starPatternMs; }), NAN,
+         "%.1f", Limit::AtMost, 50, "<= 50");
+
     std::printf("\n Each guess, medians over the runs (game | reference):\n");
     std::printf("  %5s %4s %7s %7s %6s %7s %8s   | %7s %7s %8s\n", "guess", "key", "bytes", "fewest", "sent/f",
                 "cells", "ms", "bytes", "fewest", "ms");
@@ -392,6 +466,8 @@ int main(int argc, char** argv) {
     Options options = parseOptions(argc, argv);
     try {
         PuzzleCopy puzzles;
+        std::fprintf(stderr, "making the large folders...\n");
+        LargeFolders large;
         LaunchSpec game = launchOf(options.game, {"-n"}, puzzles.dir);
         LaunchSpec reference = launchOf(TAVRINEL_BENCH_REFERENCE, {}, puzzles.dir);
         std::printf("game:      %s -n (in a copy of %s)\nreference: %s\n", options.game.c_str(), TAVRINEL_PUZZLE_DIR,
@@ -402,6 +478,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "run %d of %d...\n", run, options.runs);
             gameRuns.push_back(runGame(game, options));
             referenceRuns.push_back(runReference(reference, options));
+            runLargeFolders(large, options, gameRuns.back());
         }
         report(gameRuns, referenceRuns, options);
         if (options.showBytes) {

@@ -20,8 +20,13 @@ bool isAbsolute(const std::optional<std::string>& value) {
 }
 
 // The folder as it is shown and compared: no "//", "/./" or trailing '/'.
+// A path may leave a leading "//" as it is (POSIX lets a system give it a
+// meaning of its own); on Linux it is the root, and is made one '/' first.
 std::string tidy(const fs::path& folder) {
-    std::string text = folder.lexically_normal().string();
+    std::string text = folder.string();
+    if (size_t slashes = text.find_first_not_of('/'); slashes > 1)
+        text.erase(0, std::min(slashes, text.size()) - 1);
+    text = fs::path(text).lexically_normal().string();
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -12,29 +13,36 @@ constexpr size_t NameFieldBytes = 12;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// The wildcard match, with two pointers: on a mismatch the last '*' seen
+// takes one more byte of the name and the match goes on after it. An
+// earlier '*' never needs another try, so the steps are in the order of the
+// pattern's length times the name's, never more.
 bool matchFrom(const char* p, const char* n) {
-    for (;;) {
-        if (*p == '\0') return *n == '\0';
-        if (*p == '/') return false;
+    const char* afterStar = nullptr;  // the pattern after the last '*' seen
+    const char* starEnd = nullptr;    // where that '*''s run of the name ends
+    while (*n != '\0') {
         if (*p == '*') {
             while (*p == '*') ++p;
-            if (*p == '\0') return true;
-            for (const char* s = n; *s; ++s)
-                if (matchFrom(p, s)) return true;
-            return matchFrom(p, n + std::strlen(n));
+            afterStar = p;
+            starEnd = n;
+        } else if (*p != '\0' && (*p == '?' || upper(*p) == upper(*n))) {
+            ++p;
+            ++n;
+        } else if (afterStar != nullptr) {
+            p = afterStar;
+            n = ++starEnd;
+        } else {
+            return false;
         }
-        if (*n == '\0') return false;
-        if (*p != '?' && upper(*p) != upper(*n)) return false;
-        ++p;
-        ++n;
     }
+    while (*p == '*') ++p;
+    return *p == '\0';
 }
 
 // A name the game can show: not beginning with a blank, without control
-// bytes, and (when `limit` is set) short enough for the name field.
-bool acceptableName(const char* name, bool limit) {
-    size_t length = std::strlen(name);
-    if (length == 0 || (limit && length > NameFieldBytes) || name[0] == ' ') return false;
+// bytes.
+bool showableName(const char* name, size_t length) {
+    if (length == 0 || name[0] == ' ') return false;
     for (size_t i = 0; i < length; ++i) {
         unsigned char c = static_cast<unsigned char>(name[i]);
         if (c < 32 || c == 127) return false;
@@ -42,17 +50,30 @@ bool acceptableName(const char* name, bool limit) {
     return true;
 }
 
+// Which names of a folder a search takes: those that fit the name field, or
+// (for the hint that a file is not listed) those too long for it. Either
+// way the pattern is tried only on names so bounded: at most the field's 12
+// bytes, or at most the 255 a folder entry can hold.
+enum class Names { Listable, TooLong };
+
 // The ordinary files of one folder (empty: the current directory) whose
 // names match, in byte order.
-std::vector<std::string> folderMatches(const std::string& folder, const char* pattern, bool limit) {
+std::vector<std::string> folderMatches(const std::string& folder, const char* pattern, Names which) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (dir == nullptr) return names;
     while (dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
-        if (!acceptableName(name, limit) || !patternMatches(pattern, name)) continue;
-        struct stat info;
-        if (stat(foundPath({folder, name}).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        const size_t length = std::strlen(name);
+        if ((length > NameFieldBytes) != (which == Names::TooLong)) continue;
+        if (!showableName(name, length) || !patternMatches(pattern, name)) continue;
+        // The entry's type where the folder tells it; a link (followed) or
+        // an entry of no known type is asked for.
+        if (entry->d_type != DT_REG) {
+            if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
+            struct stat info;
+            if (stat(foundPath({folder, name}).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        }
         names.emplace_back(name);
     }
     closedir(dir);
@@ -82,7 +103,10 @@ std::string foundPath(const FoundFile& file) {
     return file.folder + "/" + file.name;
 }
 
-bool listableName(const char* name) { return acceptableName(name, true); }
+bool listableName(const char* name) {
+    const size_t length = std::strlen(name);
+    return length <= NameFieldBytes && showableName(name, length);
+}
 
 bool patternMatches(const char* pattern, const char* name) {
     if (std::strchr(pattern, '/') != nullptr || std::strchr(name, '/') != nullptr) return false;
@@ -93,15 +117,12 @@ bool findFirst(const char* pattern, FileSearch& search) { return findInFolders(p
 
 bool findInFolders(const char* pattern, const std::vector<std::string>& folders, FileSearch& search) {
     startSearch(search);
-    for (const std::string& name : folderMatches("", pattern, true)) search.matches.push_back({"", name});
+    for (const std::string& name : folderMatches("", pattern, Names::Listable)) search.matches.push_back({"", name});
     if (search.matches.empty()) {
-        for (const std::string& folder : folders) {
-            for (const std::string& name : folderMatches(folder, pattern, true)) {
-                bool listed = std::any_of(search.matches.begin(), search.matches.end(),
-                                          [&](const FoundFile& f) { return f.name == name; });
-                if (!listed) search.matches.push_back({folder, name});
-            }
-        }
+        std::unordered_set<std::string> listed;
+        for (const std::string& folder : folders)
+            for (std::string& name : folderMatches(folder, pattern, Names::Listable))
+                if (listed.insert(name).second) search.matches.push_back({folder, std::move(name)});
     }
     setName(search);
     return !search.matches.empty();
@@ -132,7 +153,7 @@ std::string nameTooLong(const char* pattern, const std::vector<std::string>& fol
     std::vector<std::string> all = {""};
     all.insert(all.end(), folders.begin(), folders.end());
     for (const std::string& folder : all)
-        for (const std::string& name : folderMatches(folder, pattern, false))
-            if (name.size() > NameFieldBytes) return name;
+        if (std::vector<std::string> names = folderMatches(folder, pattern, Names::TooLong); !names.empty())
+            return names.front();
     return {};
 }

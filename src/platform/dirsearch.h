@@ -33,7 +33,8 @@ struct FileSearch {
 bool listableName(const char* name);
 
 // True when the pattern matches `name`, case-blind, with '*' for any run
-// and '?' for any one byte.
+// and '?' for any one byte. Takes steps in the order of the pattern's
+// length times the name's, whatever the two hold.
 bool patternMatches(const char* pattern, const char* name);
 
 // Searches the current directory afresh. Returns true and fills search.name

@@ -407,7 +407,9 @@ void KeyDecoder::feed(const uint8_t* bytes, size_t length, int64_t nowMs) {
 }
 
 void KeyDecoder::expire(int64_t nowMs) {
-    if (heldLength_ > 0 && nowMs - lastByteMs_ >= escapeDelayMs_) decodeHeld(true);
+    if (nowMs - lastByteMs_ < escapeDelayMs_) return;
+    if (heldLength_ > 0) decodeHeld(true);
+    skipping_ = false;  // a pause ends an overlong sequence too: what comes next is typed anew
 }
 
 int KeyDecoder::msUntilDecision(int64_t nowMs) const {

@@ -210,6 +210,10 @@ TEST(KeyDecodeTest, EscapeDelay) {
         {"mouse report split across reads", {{"\x1b[<0;1", 0}, {"2;3M", 3}}, "L12,3"},
         {"late end of a sequence is typed anew", {{"\x1b[", 0}, {"A", 40}}, "K65"},
         {"UTF-8 character split across reads", {{"\xc3", 0}, {"\xa9", 2}}, "K130"},
+        {"overlong sequence going on in the next read", {{"\x1b[" + std::string(100, '1'), 0}, {"12~a", 10}},
+         "K97"},
+        {"keys after a pause that ended an overlong sequence", {{"\x1b[" + std::string(100, '1'), 0}, {"12", 40}},
+         "K49 K50"},
     };
     for (const TimedCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -37,6 +38,8 @@ TEST(PuzzleFoldersTest, TheFoldersFollowTheEnvironmentAndTheProgramsOwnPlace) {
         {"TAVRINEL_PUZZLES set and empty", {"", std::nullopt, std::nullopt, "/home/u", "/usr/games/tavrinel"}, {},
          "/home/u/.local/share/tavrinel/saves"},
         {"no home folder", {std::nullopt, std::nullopt, "/usr/local/share", std::nullopt, ""}, usrLocalOnly, ""},
+        {"the root written // is the root", {std::nullopt, "//", "//:/:///", "/home/u", ""},
+         {"/tavrinel/puzzles"}, "/tavrinel/saves"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -56,7 +59,14 @@ TEST(PuzzleFoldersTest, TheCurrentDirectoryFirstThenTheFoldersAsOneList) {
                              "two/a.pzl", "cwd/sub/a.pzl", "plain"})
         TemporaryDirectory::write(file, {});
     fs::create_symlink(root + "/loop", root + "/loop");  // cannot be opened
-    const std::string one = root + "/one", two = root + "/two";
+    // Links are followed: to a file, to a folder, to nothing; a FIFO is no
+    // ordinary file.
+    fs::create_directory("links");
+    fs::create_symlink(root + "/one/a.pzl", "links/tofile.pzl");
+    fs::create_symlink(root + "/two", "links/tofolder.pzl");
+    fs::create_symlink(root + "/missing.pzl", "links/dangling.pzl");
+    ASSERT_EQ(mkfifo("links/fifo.pzl", 0600), 0);
+    const std::string one = root + "/one", two = root + "/two", links = root + "/links";
     fs::current_path("cwd");
 
     using Found = std::vector<std::pair<std::string, std::string>>;
@@ -77,6 +87,8 @@ TEST(PuzzleFoldersTest, TheCurrentDirectoryFirstThenTheFoldersAsOneList) {
         {"missing, plain and unopenable folders add nothing", {}, "*.pzl",
          {root + "/missing", root + "/plain", root + "/loop", root + "/empty", one}, {{one, "a.pzl"}, {one, "b.pzl"}}},
         {"no folders", {}, "*.pzl", {}, {}},
+        {"a link to a file is listed, to a folder or to nothing not, nor a FIFO", {}, "*.pzl", {links},
+         {{links, "tofile.pzl"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
