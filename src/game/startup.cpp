@@ -60,11 +60,11 @@ constexpr const char* DefaultPattern = "*.pzl";
 
 }  // namespace
 
-void patternFromArguments(int argc, const char* const* argv, char pattern[13]) {
+void patternFromArguments(int argc, const char* const* argv, char pattern[ShortNameFieldBytes]) {
     std::strcpy(pattern, DefaultPattern);
     if (argc < 2) return;
     const char* first = argv[1];
-    if (first[0] == '-' || std::strlen(first) > 8) return;
+    if (first[0] == '-' || std::strlen(first) > ShortNameStemBytes) return;
     std::strcpy(pattern, first);
     std::strcat(pattern, ".pzl");
 }
@@ -122,7 +122,7 @@ void runProgram(int argc, const char* const* argv) {
 
     // The search comes before the terminal is taken, so that the message
     // reaches the shell (and scripts) as plain output.
-    char puzzlePattern[13];
+    char puzzlePattern[ShortNameFieldBytes];
     patternFromArguments(argc, argv, puzzlePattern);
     FileSearch search;
     if (!findPuzzleFiles(puzzlePattern, search)) endNoPuzzleFiles(puzzlePattern);

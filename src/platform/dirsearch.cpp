@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/shortname.h"
+
 namespace {
 
-constexpr size_t NameFieldBytes = 12;
+constexpr size_t NameFieldBytes = ShortNameBytes;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 

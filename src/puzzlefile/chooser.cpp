@@ -35,7 +35,7 @@ int readWholeKeyEcho() {
 }
 
 void writeEntry(int number, const char* name) {
-    char shown[13];
+    char shown[ShortNameFieldBytes];
     cp437FromUtf8(name, shown, sizeof shown);
     printData(" %3d %s ", number, shown);
 }

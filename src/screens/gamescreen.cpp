@@ -67,7 +67,7 @@ void drawPuzzleFrame(int puzzleIndex, const char* fileName) {
     clearWindow();
     moveCursor(30, 1);
     printFormatted("Puzzle: ");
-    char shown[13];  // a name from the directory: shown in its own letters, never obeyed
+    char shown[ShortNameFieldBytes];  // a name from the directory: shown in its own letters, never obeyed
     cp437FromUtf8(fileName, shown, sizeof shown);
     printData("%-12s", shown);
     printFormatted(" # %4d - (%4d remaining)", puzzleIndex + 1, game.puzzlesRemaining);

@@ -8,6 +8,7 @@
 
 #include "game/state/version.h"
 #include "platform/console.h"
+#include "platform/shortname.h"
 #include "puzzlefile/format/layout.h"  // the sizes the files fix: players, names, items, lines
 
 constexpr const char* VersionText = TAVRINEL_VERSION;
@@ -68,7 +69,7 @@ struct GameState {
     int16_t fileUsable = 1;
     int16_t solveChosen = 0;
     int16_t spinValue = 0;
-    char puzzleFileName[13] = {};
+    char puzzleFileName[ShortNameFieldBytes] = {};
     // The folder the open puzzle file was found in; empty for the current
     // directory. Saved games follow it (saveGame).
     std::string puzzleFolder;
