@@ -441,3 +441,5 @@ int randomNumber() {
     z ^= z >> 31;
     return static_cast<int>(z >> 49);
 }
+
+int randomBelow(int n) { return static_cast<int>(static_cast<int32_t>(randomNumber()) * n / 32768); }

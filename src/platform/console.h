@@ -185,5 +185,8 @@ int64_t currentTime();
 double secondsBetween(int64_t later, int64_t earlier);
 
 void seedRandom(uint32_t seed);
-// 0..32767. Callers scale in 32 bits: value * n / 32768.
+// 0..32767.
 int randomNumber();
+// 0..n-1 for n from 1 to 65536: a fresh randomNumber() scaled as r * n / 32768,
+// in 32 bits, where 16 would overflow.
+int randomBelow(int n);

@@ -18,16 +18,13 @@ constexpr int LoseTurnValue = 100;
 constexpr int PopupOffset[4] = {0, 3, 6, -3};
 constexpr int16_t Jackpot[4] = {0, 2500, 3500, 5000};  // clue 1 has none
 
-// r * n / 32768 for a fresh random r; in 32 bits, where 16 would overflow.
-int scaledRandom(int n) { return static_cast<int>(static_cast<int32_t>(randomNumber()) * n / 32768); }
-
 void buildWheel(int item) {
     game.wheelBuiltForItem = static_cast<int16_t>(item);
     for (int i = 0; i < WheelSlots; ++i) {
-        game.wheelValue[i] = static_cast<int16_t>(50 * (3 + scaledRandom(15)));
+        game.wheelValue[i] = static_cast<int16_t>(50 * (3 + randomBelow(15)));
         game.wheelColour[i] = static_cast<int16_t>(i % 8);  // the eight backgrounds in turn, from Black
     }
-    int p = scaledRandom(WheelSlots);
+    int p = randomBelow(WheelSlots);
     game.wheelValue[p] = BankruptValue;
     p = (p + 10) % WheelSlots;
     game.wheelValue[p] = LoseTurnValue;

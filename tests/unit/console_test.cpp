@@ -160,3 +160,22 @@ TEST_F(ConsoleTest, RandomNumbersStayWithinFifteenBits) {
     EXPECT_LT(low, 100);
     EXPECT_GT(high, 32667);
 }
+
+// A number below n is the next random number scaled, r * n / 32768 (the
+// upper part of the range, not the rest after division), up to n - 1.
+TEST_F(ConsoleTest, RandomNumbersBelowNAreTheNextNumberScaled) {
+    for (int n : {4, 15, 30, 400}) {
+        SCOPED_TRACE(n);
+        seedRandom(11);
+        std::vector<int64_t> raw;
+        for (int i = 0; i < 20000; ++i) raw.push_back(randomNumber());
+        seedRandom(11);
+        int high = 0;
+        for (int64_t r : raw) {
+            int value = randomBelow(n);
+            ASSERT_EQ(value, r * n / 32768) << "from " << r;
+            high = std::max(high, value);
+        }
+        EXPECT_EQ(high, n - 1);
+    }
+}
