@@ -1,6 +1,7 @@
 #include "puzzlefile/chooser.h"
 
 #include "game/state/state.h"
+#include "input/wholekey.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 
@@ -26,13 +27,8 @@ int entryAt(int column, int row) { return (row - FirstListRow) * EntriesPerRow +
 
 bool isDigit(int code) { return code >= '0' && code <= '9'; }
 
-// One key with echo. An extended key comes back as 0 with its scan code
-// already read and dropped, so that a scan code never passes for a digit.
-int readWholeKeyEcho() {
-    int code = readKeyEcho();
-    if (code == 0) readKeyEcho();
-    return code;
-}
+// One key with echo; an extended key is 0, which is no digit.
+int readEchoedKey() { return readWholeKeyEcho().code; }
 
 void writeEntry(int number, const char* name) {
     char shown[ShortNameFieldBytes];
@@ -119,11 +115,11 @@ int readFileNumber(int defaultNumber) {
 }
 
 int readFileNumberKeys(int defaultNumber) {
-    int first = readWholeKeyEcho();
+    int first = readEchoedKey();
     if (first == Escape) return -1;
     if (first == Enter) return defaultNumber;
     if (!isDigit(first)) return InvalidEntry;
-    int second = readWholeKeyEcho();
+    int second = readEchoedKey();
     if (second == Enter) return first - '0';
     if (isDigit(second)) return 10 * (first - '0') + (second - '0');
     return InvalidEntry;

@@ -1,6 +1,7 @@
 #include "screens/options.h"
 
 #include "game/state/state.h"
+#include "input/wholekey.h"
 #include "platform/console.h"
 #include "screens/frame.h"
 
@@ -107,10 +108,8 @@ void applyKey(int code) {
 
 // A key without echo; an extended key becomes a blank, which no choice uses.
 int readPlainKey() {
-    int code = readKey();
-    if (code != 0) return code;
-    readKey();  // its scan code
-    return ' ';
+    WholeKey key = readWholeKey();
+    return key.extended() ? ' ' : key.code;
 }
 
 int hotSpotAt(int column, int row) {

@@ -4,6 +4,7 @@
 
 #include "game/state/state.h"
 #include "input/tones.h"
+#include "input/wholekey.h"
 #include "platform/console.h"
 #include "screens/frame.h"
 
@@ -107,7 +108,7 @@ int spinWheel() {
 
     int top = 0;
     int slow = 0;
-    bool scanPending = false;  // the stopping key was extended: its scan code is still queued
+    bool stoppedByExtendedKey = false;
     mouseShow();
     while (slow <= 8) {
         playCue(Cue::WheelTick);
@@ -119,10 +120,10 @@ int spinWheel() {
             continue;
         }
         if (keyWaiting()) {
-            int code = readKey();
+            WholeKey key = readWholeKey();
             slow = 1;
-            scanPending = code == 0;
-            if (code == 's' || code == 'S') game.solveChosen = 1;
+            stoppedByExtendedKey = key.extended();
+            if (key.code == 's' || key.code == 'S') game.solveChosen = 1;
         } else {
             refreshPresses();
             const PressRecord* press = nullptr;
@@ -141,13 +142,10 @@ int spinWheel() {
     if (game.solveChosen == 0) delayMs(1250);
 
     restoreScreen();
-    // Drops one whole key: the rest of the stopping key when that was an
-    // extended one, else a key typed during the spin, both of its codes when
-    // it is extended (a lone scan code would come back as a letter guess).
-    if (keyWaiting()) {
-        int code = readKey();
-        if (!scanPending && code == 0 && keyWaiting()) readKey();
-    }
+    // One key code more is dropped: the scan code of an extended stopping
+    // key, which was taken with it, or else a key typed during the spin,
+    // whole (a lone scan code would come back as a letter guess).
+    if (!stoppedByExtendedKey && keyWaiting()) readWholeKey();
     refreshPresses();
 
     if (game.solveChosen != 0) return 0;
