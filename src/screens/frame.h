@@ -4,6 +4,16 @@
 
 #include <cstdint>
 
+// The code page 437 glyphs of the double-line frame.
+enum FrameGlyph : uint8_t {
+    FrameTopLeft = 201,
+    FrameTopRight = 187,
+    FrameBottomLeft = 200,
+    FrameBottomRight = 188,
+    FrameHorizontal = 205,
+    FrameVertical = 186,
+};
+
 struct SavedScreen {
     uint8_t left = 1;
     uint8_t top = 1;

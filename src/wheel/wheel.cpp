@@ -13,6 +13,7 @@ namespace {
 constexpr int WheelSlots = 30;
 constexpr int BankruptValue = 50;
 constexpr int LoseTurnValue = 100;
+constexpr uint8_t PointerGlyph = 16;  // a right-pointing triangle in code page 437
 
 // The pop-up sits between the clues so that it never covers the one being
 // played: right below clues 1 to 3, right above clue 4.
@@ -57,7 +58,7 @@ void drawSlots(int top) {
             setTextColour(White);
             setTextBackground(Red);
             moveCursor(10, 5);
-            printFormatted("Consonants worth %c", 16);
+            printFormatted("Consonants worth %c", PointerGlyph);
         }
         setTextBackground(game.wheelColour[slot]);
         moveCursor(30, row);

@@ -5,6 +5,7 @@
 #include "game/loop.h"
 #include "game/scoreboard.h"
 #include "helpers.h"
+#include "screens/frame.h"
 #include "input/command.h"
 #include "support/puzzle_bytes.h"
 #include "puzzlefile/reader.h"
@@ -206,8 +207,8 @@ TEST_F(GameLoopTest, WhenNoPuzzleFileIsLeftTheGameEndsWithStatusFour) {
     EXPECT_EQ(rowText(12, 23, 30), "        in this file          ");
     EXPECT_EQ(rowText(15, 24, 27), " Press any key to continue ");
     EXPECT_EQ(attrAt(23, 11), 0x60);
-    EXPECT_EQ(charAt(15, 9), 201);
-    EXPECT_EQ(charAt(59, 15), 188);
+    EXPECT_EQ(charAt(15, 9), FrameTopLeft);
+    EXPECT_EQ(charAt(59, 15), FrameBottomRight);
 }
 
 // From a current directory without puzzle files, the chooser inside the

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "helpers.h"
+#include "screens/frame.h"
 #include "platform/scancodes.h"
 #include "screens/options.h"
 
@@ -15,11 +16,11 @@ class OptionsTest : public HeadlessTest {};
 TEST_F(OptionsTest, StartupScreenShowsBannerChoicesAndPrompt) {
     backend.key(13);
     EXPECT_EQ(chooseOptions(OptionsAtStartup), 1);
-    EXPECT_EQ(charAt(2, 1), 201);
-    EXPECT_EQ(charAt(79, 25), 188);
+    EXPECT_EQ(charAt(2, 1), FrameTopLeft);
+    EXPECT_EQ(charAt(79, 25), FrameBottomRight);
     EXPECT_EQ(attrAt(2, 1), WhiteOnCyan);
-    EXPECT_EQ(charAt(16, 2), 201);   // banner box frame
-    EXPECT_EQ(charAt(64, 8), 188);
+    EXPECT_EQ(charAt(16, 2), FrameTopLeft);   // banner box frame
+    EXPECT_EQ(charAt(64, 8), FrameBottomRight);
     EXPECT_EQ(attrAt(16, 2), 0x75);
     EXPECT_EQ(rowText(3, 25, 23), "Tavrinel (Tavrin V2.0A)");
     EXPECT_EQ(attrAt(25, 3), 0x7E);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "helpers.h"
+#include "screens/frame.h"
 #include "puzzlefile/reader.h"
 #include "puzzlefile/savegame.h"
 #include "saved_game_bytes.h"
@@ -20,11 +21,13 @@ std::vector<std::string> boxRows(const Screen& shown) {
     return rows;
 }
 
+std::string glyph(FrameGlyph g) { return std::string(1, static_cast<char>(g)); }
+
 // A row inside the frame: the edges around 37 columns of text.
 std::string padded(const std::string& inside) {
     std::string text = inside;
     text.resize(37, ' ');
-    return std::string(" \xBA") + text + "\xBA ";
+    return " " + glyph(FrameVertical) + text + glyph(FrameVertical) + " ";
 }
 
 class SaveGameTest : public HeadlessTest {
@@ -72,7 +75,7 @@ TEST_F(SaveGameTest, ThePromptShowsTheNameWithTheCursorHidden) {
     const Screen& shown = backend.lastPresented();
     EXPECT_EQ(screenText(shown, 6, 24, 26), "Enter Character for Suffix");
     EXPECT_EQ(screenText(shown, 8, 24, 8), "test.SVD");
-    EXPECT_EQ(shown.at(21, 5).ch, 201);
+    EXPECT_EQ(shown.at(21, 5).ch, FrameTopLeft);
     EXPECT_EQ(shown.at(24, 6).attr, 0x60);
     EXPECT_EQ(backend.cursorShape(), CursorHidden);
     EXPECT_FALSE(std::filesystem::exists("test.SVD"));  // Escape writes nothing
@@ -377,14 +380,15 @@ TEST_F(SaveFolderTest, ASaveThatCannotBeWrittenIsShownInABoxAndTheGameGoesOn) {
     EXPECT_EQ(saveGame(), 0);
     EXPECT_TRUE(backend.scriptEmpty());
     EXPECT_EQ(backend.tones(), (std::vector<ToneRecord>{{600, 500, ToneKind::Signal}}));
-    const std::string bar(37, '\xCD');
+    const std::string bar(37, static_cast<char>(FrameHorizontal));
     const std::vector<std::string> box = {
-        " \xC9" + bar + "\xBB ",
+        " " + glyph(FrameTopLeft) + bar + glyph(FrameTopRight) + " ",
         padded(" Could not write test.SV1"),
         padded(" Not a directory"),
         padded(""),
         padded(""),
-        " \xC8" + bar.substr(0, 5) + " Press any key to continue " + bar.substr(0, 5) + "\xBC ",
+        " " + glyph(FrameBottomLeft) + bar.substr(0, 5) + " Press any key to continue " + bar.substr(0, 5) +
+            glyph(FrameBottomRight) + " ",
     };
     EXPECT_EQ(boxRows(backend.lastPresented()), box);
     EXPECT_EQ(backend.lastPresented().at(24, 6).attr, 0x60);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "helpers.h"
+#include "screens/frame.h"
 #include "wheel/wheel.h"
 #include "platform/scancodes.h"
 
@@ -108,10 +109,10 @@ TEST_F(WheelTest, ThePopupSitsByTheClueBeingPlayed) {
         ASSERT_GE(frames().size(), 9u);
         const Screen& s = frames()[0].screen;
 
-        EXPECT_EQ(s.at(16, 8 + o).ch, 201);
-        EXPECT_EQ(s.at(54, 8 + o).ch, 187);
-        EXPECT_EQ(s.at(16, 16 + o).ch, 200);
-        EXPECT_EQ(s.at(54, 16 + o).ch, 188);
+        EXPECT_EQ(s.at(16, 8 + o).ch, FrameTopLeft);
+        EXPECT_EQ(s.at(54, 8 + o).ch, FrameTopRight);
+        EXPECT_EQ(s.at(16, 16 + o).ch, FrameBottomLeft);
+        EXPECT_EQ(s.at(54, 16 + o).ch, FrameBottomRight);
         EXPECT_EQ(s.at(16, 8 + o).attr, 0x4F);
         EXPECT_EQ(s.at(15, 12 + o).attr, 0x4F);  // the box's edge columns are red
         EXPECT_EQ(s.at(55, 12 + o).attr, 0x4F);
