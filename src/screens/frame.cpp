@@ -26,7 +26,7 @@ void drawFrame(int left, int top, int right, int bottom) {
     if (height > 1) edge(height, FrameBottomLeft, FrameBottomRight);
 }
 
-void openBox(int left, int top, int right, int bottom, int background, int textColour) {
+void openBox(int left, int top, int right, int bottom, TextColour background, TextColour textColour) {
     setTextWindow(left, top, right, bottom);
     setTextBackground(background);
     setTextColour(textColour);

@@ -9,7 +9,7 @@
 
 namespace {
 
-int letterColour(int16_t state, bool expertWizard) {
+TextColour letterColour(int16_t state, bool expertWizard) {
     switch (state) {
     case Locked: return Black;  // invisible on the black row
     case Hit: return expertWizard ? White : Green;
@@ -83,7 +83,7 @@ void drawPuzzleFrame(int puzzleIndex, const char* fileName) {
     printFormatted("Solution:");
 }
 
-void drawItem(int item, int background, int textColour, Reveal reveal) {
+void drawItem(int item, TextColour background, TextColour textColour, Reveal reveal) {
     if (item < 0 || item >= ItemCount) return;
     setTextWindow(10, 3 * item + 5, 78, 3 * item + 7);
     setTextBackground(background);

@@ -20,7 +20,7 @@ enum class Reveal : uint8_t {
 
 // One item (0..3 clues, 4 the solution) on its three rows, its letters
 // masked but for those `reveal` shows.
-void drawItem(int item, int background, int textColour, Reveal reveal);
+void drawItem(int item, TextColour background, TextColour textColour, Reveal reveal);
 
 // Row 3: the letters A to Z in the colours of their states; first locks or
 // unlocks the vowels of `board` (applyVowelLock). Returns 0.

@@ -24,7 +24,7 @@ void buildWheel(int item) {
     game.wheelBuiltForItem = static_cast<int16_t>(item);
     for (int i = 0; i < WheelSlots; ++i) {
         game.wheelValue[i] = static_cast<int16_t>(50 * (3 + randomBelow(15)));
-        game.wheelColour[i] = static_cast<int16_t>(i % 8);  // the eight backgrounds in turn, from Black
+        game.wheelColour[i] = static_cast<TextColour>(i % 8);  // the eight backgrounds in turn, from Black
     }
     int p = randomBelow(WheelSlots);
     game.wheelValue[p] = BankruptValue;

@@ -76,7 +76,7 @@ protected:
         game.wheelBuiltForItem = 1;
         for (int i = 0; i < 30; ++i) {
             game.wheelValue[i] = 300;
-            game.wheelColour[i] = static_cast<int16_t>(i % 8);
+            game.wheelColour[i] = static_cast<TextColour>(i % 8);
         }
         game.wheelValue[10] = static_cast<int16_t>(pointerValue);
     }

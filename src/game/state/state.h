@@ -85,7 +85,7 @@ struct GameState {
     // The money wheel: 30 slots and 4 repeats of the first ones, in dollars
     // (50 marks BANKRUPT, 100 LOSE TURN), and their background colours.
     int16_t wheelValue[34] = {};
-    int16_t wheelColour[34] = {};
+    TextColour wheelColour[34] = {};
     int16_t wheelBuiltForItem = -1;
     int16_t vowelsOnlyShown = 0;
 
