@@ -106,12 +106,12 @@ TEST_F(ConsoleTest, PresentingTwiceSendsNothingAndOneCellSendsOne) {
 }
 
 TEST_F(ConsoleTest, ExtendedKeysArriveAsZeroAndScanCode) {
-    backend.key('a').extendedKey(ScanF1).key(27);
+    backend.key('a').extendedKey(ScanF1).key(Escape);
     EXPECT_EQ(readKey(), 'a');
     EXPECT_EQ(readKey(), 0);
     EXPECT_EQ(readKey(), 59);
     EXPECT_EQ(keyWaiting(), 1);
-    EXPECT_EQ(readKey(), 27);
+    EXPECT_EQ(readKey(), Escape);
     EXPECT_EQ(keyWaiting(), 0);
     EXPECT_THROW(readKey(), ScriptExhausted);
 }

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int BoxLeft = 3, BoxWidth = 75;
-constexpr uint8_t WhiteOnBrown = 0x6F, BlackOnBrown = 0x60;
+constexpr int WhiteOnBrown = textAttribute(White, Brown), BlackOnBrown = textAttribute(Black, Brown);
 
 // Cells left..left+BoxWidth-1 of a row as the last present showed them.
 std::string shownBoxRow(const Screen& shown, int row) { return screenText(shown, row, BoxLeft, BoxWidth); }
@@ -47,7 +47,7 @@ protected:
         contents.allClues = allClues;
         for (int n = 0; n < count; ++n) contents.puzzles.push_back(onePerItem({"A", "B", "C", "D", "E"}));
         file = openBytes(buildPuzzleFile(contents));
-        backend.key(13, 500);
+        backend.key(Enter, 500);
         return openPuzzleFile(file);
     }
     std::FILE* file = nullptr;

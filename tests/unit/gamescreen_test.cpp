@@ -201,15 +201,14 @@ TEST_F(AlphabetTest, LettersStandOnOddColumnsAfterTheLabel) {
 }
 
 TEST_F(AlphabetTest, ColoursFollowTheStateAndTheLevel) {
-    constexpr int White = 0x0F, Green = 0x02, Grey = 0x08, Black = 0x00;
     struct Case {
         int expert, wizard, consonantsRemain;
-        int a, b, c, d, e, y;  // colours of A (unguessed), B (hit), C (miss), D, E (hit), Y
+        TextColour a, b, c, d, e, y;  // colours of A (unguessed), B (hit), C (miss), D, E (hit), Y
     } cases[] = {
-        {0, 0, 1, White, Green, Grey, White, Green, White},
-        {0, 1, 1, White, Green, Grey, White, Green, White},
-        {1, 0, 1, Black, Green, Grey, White, Green, White},
-        {1, 0, 0, White, Green, Grey, White, Green, White},
+        {0, 0, 1, White, Green, DarkGrey, White, Green, White},
+        {0, 1, 1, White, Green, DarkGrey, White, Green, White},
+        {1, 0, 1, Black, Green, DarkGrey, White, Green, White},
+        {1, 0, 0, White, Green, DarkGrey, White, Green, White},
         {1, 1, 1, Black, White, White, White, White, White},
         {1, 1, 0, White, White, White, White, White, White},
     };
@@ -224,13 +223,14 @@ TEST_F(AlphabetTest, ColoursFollowTheStateAndTheLevel) {
         board.state['C' - 'A'] = Miss;
         board.state['E' - 'A'] = Hit;
         EXPECT_EQ(drawAlphabet(board), 0);
+        // Every letter stands on the row's black.
         auto colourOf = [](char letter) { return attrAt(15 + 2 * (letter - 'A'), 3); };
-        EXPECT_EQ(colourOf('A'), c.a);
-        EXPECT_EQ(colourOf('B'), c.b);
-        EXPECT_EQ(colourOf('C'), c.c);
-        EXPECT_EQ(colourOf('D'), c.d);
-        EXPECT_EQ(colourOf('E'), c.e);
-        EXPECT_EQ(colourOf('Y'), c.y);
+        EXPECT_EQ(colourOf('A'), textAttribute(c.a, Black));
+        EXPECT_EQ(colourOf('B'), textAttribute(c.b, Black));
+        EXPECT_EQ(colourOf('C'), textAttribute(c.c, Black));
+        EXPECT_EQ(colourOf('D'), textAttribute(c.d, Black));
+        EXPECT_EQ(colourOf('E'), textAttribute(c.e, Black));
+        EXPECT_EQ(colourOf('Y'), textAttribute(c.y, Black));
     }
 }
 

@@ -70,7 +70,7 @@ TEST_F(HelpTest, ScreenAndWindowComeBackAfterAKeyOrAClick) {
         if (click) {
             backend.click(40, 12, 1, 10);
         } else {
-            backend.key(27, 10);
+            backend.key(Escape, 10);
         }
         EXPECT_EQ(showHelp(), 0);
         EXPECT_TRUE(consoleScreen() == before);

@@ -40,9 +40,9 @@ protected:
         return -1;
     }
     // The key that closes the description box.
-    void openingBox() { backend.key(13); }
+    void openingBox() { backend.key(Enter); }
     // The box at the end, and Escape.
-    void endAtUsedUpBox() { backend.key(27); }
+    void endAtUsedUpBox() { backend.key(Escape); }
 
     static PuzzleFileContents onePuzzle(int allClues, std::initializer_list<std::string> items) {
         PuzzleFileContents contents;
@@ -59,7 +59,7 @@ protected:
 TEST_F(GameLoopTest, SolutionOnlyEndsWhenTheSolutionIsCompletedAfterClueOne) {
     game.settings.soundOn = 1;
     openingBox();
-    backend.type("abcd").key(13);  // clue 1, the solution, the result line's key
+    backend.type("abcd").key(Enter);  // clue 1, the solution, the result line's key
     endAtUsedUpBox();
     EXPECT_EQ(play(onePuzzle(0, {"AB", "EF", "GH", "IJ", "CD"})), 0);
     EXPECT_EQ(stats(0).clues, 1);
@@ -86,7 +86,7 @@ TEST_F(GameLoopTest, AllCluesGoesOnWithTheCluesAfterAnEarlySolution) {
     // Clue 1, a miss on the solution (same player to clue 2), clue 2, the
     // solution, then clues 3 and 4 and the result line's key.
     openingBox();
-    backend.type("ab" "z" "cd" "ij" "ef" "gh").key(13);
+    backend.type("ab" "z" "cd" "ij" "ef" "gh").key(Enter);
     endAtUsedUpBox();
     EXPECT_EQ(play(onePuzzle(1, {"AB", "CD", "EF", "GH", "IJ"})), 0);
     EXPECT_EQ(stats(0).clues, 4);
@@ -101,7 +101,7 @@ TEST_F(GameLoopTest, AMissOnTheSolutionWithCluesLeftKeepsThePlayer) {
     // Player 1: clue 1, misses on the solution, goes on with clue 2 and
     // misses there; player 2 takes clue 2 and the solution.
     openingBox();
-    backend.type("ab" "z" "y" "cd" "ij").key(13);
+    backend.type("ab" "z" "y" "cd" "ij").key(Enter);
     endAtUsedUpBox();
     EXPECT_EQ(play(onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"})), 0);
     EXPECT_EQ(stats(0).clues, 1);
@@ -119,7 +119,7 @@ TEST_F(GameLoopTest, AfterTheCluesThePlayersTakeTurnsOnTheSolution) {
     // and 3 go on with the letters found so far: I typed again is no new
     // hit, only a repeat.
     openingBox();
-    backend.type("ab" "z" "cd" "y" "ef" "x" "gh" "i" "w" "i" "v" "j").key(13);
+    backend.type("ab" "z" "cd" "y" "ef" "x" "gh" "i" "w" "i" "v" "j").key(Enter);
     endAtUsedUpBox();
     EXPECT_EQ(play(onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"})), 0);
     EXPECT_EQ(stats(0).clues, 4);
@@ -199,8 +199,8 @@ TEST_F(GameLoopTest, LeavingWithNextKeepsUnbankedMoneyAndTheStatistics) {
 TEST_F(GameLoopTest, WhenNoPuzzleFileIsLeftTheGameEndsWithStatusFour) {
     environment.set("TAVRINEL_PUZZLES", "").set("HOME", directory.path().string());
     openingBox();
-    backend.type("ab" "cd").key(13);
-    backend.key(13, 100);  // past the used-up box: the directory has no file
+    backend.type("ab" "cd").key(Enter);
+    backend.key(Enter, 100);  // past the used-up box: the directory has no file
     EXPECT_EQ(play(onePuzzle(0, {"AB", "EF", "GH", "IJ", "CD"})), 4);
     EXPECT_EQ(backend.stdoutText(), "No puzzle files found in current directory \n");
     EXPECT_EQ(rowText(11, 23, 30), "You have completed all puzzles");
@@ -233,7 +233,7 @@ TEST_F(GameLoopTest, TheChooserInTheGameListsThePuzzleFoldersFiles) {
         std::function<void()> leave;  // from the first puzzle to the chooser
     } cases[] = {
         {"Puzzles", [this] { backend.key(CmdPuzzles); }},
-        {"the file used up", [this] { backend.key(CmdNext).key(CmdNext).key(13); }},
+        {"the file used up", [this] { backend.key(CmdNext).key(CmdNext).key(Enter); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,8 +242,8 @@ TEST_F(GameLoopTest, TheChooserInTheGameListsThePuzzleFoldersFiles) {
         game.defaultFileNumber = 0;
         openingBox();
         c.leave();
-        backend.key('1', 500).key(13);   // the chooser: other.pzl
-        backend.key(13, 500);            // its description box
+        backend.key('1', 500).key(Enter);   // the chooser: other.pzl
+        backend.key(Enter, 500);            // its description box
         backend.key(CmdQuit, 500);
         EXPECT_EQ(play(played), 0);
         EXPECT_TRUE(backend.scriptEmpty());

@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(SaveGameTest, SaveWritesTheLayoutByteForByteAndLeavesTheGameAsItWas) {
-    backend.key(13);
+    backend.key(Enter);
     EXPECT_EQ(saveGame(), 0);
     EXPECT_EQ(TemporaryDirectory::read("test.SVD"), expectedSave);
     EXPECT_EQ(puzzleFileState().puzzleOffset[0], 0u);
@@ -70,7 +70,7 @@ TEST_F(SaveGameTest, SaveWritesTheLayoutByteForByteAndLeavesTheGameAsItWas) {
 }
 
 TEST_F(SaveGameTest, ThePromptShowsTheNameWithTheCursorHidden) {
-    backend.key(27, 100);  // typed later: the prompt is shown while it waits
+    backend.key(Escape, 100);  // typed later: the prompt is shown while it waits
     saveGame();
     const Screen& shown = backend.lastPresented();
     EXPECT_EQ(screenText(shown, 6, 24, 26), "Enter Character for Suffix");
@@ -91,7 +91,7 @@ TEST_F(SaveGameTest, SuffixesAreUpperCaseLettersDigitsUnderscoreOrHyphen) {
         SCOPED_TRACE(c.key);
         backend.clearTones();
         backend.key(c.key);
-        if (!c.file) backend.key(13, 1000);  // the box that says why, after the tone
+        if (!c.file) backend.key(Enter, 1000);  // the box that says why, after the tone
         saveGame();
         EXPECT_TRUE(backend.scriptEmpty());
         if (c.file) {
@@ -150,7 +150,7 @@ TEST_F(SaveGameTest, RestoreTakesEveryPlayerCountFromOneToFour) {
         game.currentPlayer = 1;
         HeadlessBackend fresh;  // a refusal leaves its answer unread: no row sees another's
         useBackend(&fresh);
-        fresh.key(13).key('y');
+        fresh.key(Enter).key('y');
         EXPECT_EQ(restoreGame(), 1);
         EXPECT_EQ(game.settings.playerCount, c.players);
         EXPECT_EQ(game.currentPlayer, c.current);
@@ -160,7 +160,7 @@ TEST_F(SaveGameTest, RestoreTakesEveryPlayerCountFromOneToFour) {
 }
 
 TEST_F(SaveGameTest, RestoreWithNoOrAClickKeepsThePlayersButTakesTheTable) {
-    backend.key(13);
+    backend.key(Enter);
     saveGame();
     for (bool click : {false, true}) {
         SCOPED_TRACE(click);
@@ -168,7 +168,7 @@ TEST_F(SaveGameTest, RestoreWithNoOrAClickKeepsThePlayersButTakesTheTable) {
         game.playerStats[0].clues = 7;
         game.settings.playerCount = 3;
         puzzleFileState().puzzlesPlayed = 2;
-        backend.key(13);
+        backend.key(Enter);
         if (click) backend.click(1, 1, 0, 100); else backend.key('n');
         EXPECT_EQ(restoreGame(), 1);
         EXPECT_STREQ(game.playerName[0], "Zed");
@@ -180,13 +180,13 @@ TEST_F(SaveGameTest, RestoreWithNoOrAClickKeepsThePlayersButTakesTheTable) {
 
 TEST_F(SaveGameTest, RestoreFindsAFileThatDiffersOnlyInCase) {
     TemporaryDirectory::write("TEST.svd", expectedSave);
-    backend.key(13).key('Y');
+    backend.key(Enter).key('Y');
     EXPECT_EQ(restoreGame(), 1);
     EXPECT_EQ(game.currentPlayer, 1);
 }
 
 TEST_F(SaveGameTest, RestoreEscapeAndMissingFilesChangeNothing) {
-    backend.key(27);
+    backend.key(Escape);
     EXPECT_EQ(restoreGame(), -1);
     backend.key('2');
     EXPECT_EQ(restoreGame(), 0);
@@ -200,7 +200,7 @@ TEST_F(SaveGameTest, DamagedSaveFilesAreRefusedBeforeAnythingIsAsked) {
     for (const DamagedSave& c : damagedSaves()) {
         SCOPED_TRACE(c.what);
         TemporaryDirectory::write("test.SVD", c.bytes);
-        backend.key(13);  // the suffix only: a players question would run out of script
+        backend.key(Enter);  // the suffix only: a players question would run out of script
         EXPECT_EQ(restoreGame(), 0);
         EXPECT_EQ(puzzleFileState().puzzlesPlayed, 1);
         EXPECT_EQ(puzzleFileState().puzzleOffset[1], 0x1234u);
@@ -209,18 +209,18 @@ TEST_F(SaveGameTest, DamagedSaveFilesAreRefusedBeforeAnythingIsAsked) {
     for (size_t length = 0; length < expectedSave.size(); ++length) {
         SCOPED_TRACE(length);
         TemporaryDirectory::write("test.SVD", std::vector<uint8_t>(expectedSave.data(), expectedSave.data() + length));
-        backend.key(13);
+        backend.key(Enter);
         EXPECT_EQ(restoreGame(), 0);
     }
 }
 
 TEST_F(SaveGameTest, RestoreRefusesWhatIsNoRegularFileWithoutBlocking) {
     std::filesystem::create_directory("test.SVD");
-    backend.key(13);
+    backend.key(Enter);
     EXPECT_EQ(restoreGame(), 0);
     std::filesystem::remove("test.SVD");
     ASSERT_EQ(mkfifo("test.SVD", 0600), 0);
-    backend.key(13);
+    backend.key(Enter);
     EXPECT_EQ(restoreGame(), 0);  // would hang if the FIFO were opened blocking
 }
 
@@ -246,7 +246,7 @@ TEST_F(SaveGameTest, AFailedSaveLeavesTheOldFileAndSoundsTheErrorTone) {
     };
     {
         FileSizeLimit limit;
-        backend.key(13).key(13, 1000);
+        backend.key(Enter).key(Enter, 1000);
         saveGame();
     }
     EXPECT_EQ(TemporaryDirectory::read("test.SVD"), old);
@@ -356,7 +356,7 @@ TEST_F(SaveFolderTest, RestoreOfAFolderPuzzleLooksInTheSaveFolderFirstThenBeside
         for (const auto& [file, player] : c.saves) TemporaryDirectory::write(file, withCurrentPlayer(player));
         game.puzzleFolder = c.puzzleFolder;
         game.currentPlayer = 3;
-        backend.key(13);
+        backend.key(Enter);
         if (c.result == 1) backend.key('y');
         EXPECT_EQ(restoreGame(), c.result);
         EXPECT_EQ(game.currentPlayer, c.currentPlayer);

@@ -206,8 +206,8 @@ TEST_F(TurnCommandTest, OptionsWithAnotherPlayerCountStartThePlayersAgain) {
     std::strcpy(game.playerName[3], "Dee");
     game.playerStats[0].clues = 5;
     game.playerStats[3].clues = 7;
-    backend.key(CmdOptions).key('3').key(13);  // three players, Enter
-    backend.key(13).key(13).key(13);           // the default names
+    backend.key(CmdOptions).key('3').key(Enter);  // three players, Enter
+    backend.key(Enter).key(Enter).key(Enter);           // the default names
     EXPECT_EQ(takeTurn(0), TurnNextPuzzle);
     EXPECT_EQ(game.settings.playerCount, 3);
     EXPECT_EQ(game.currentPlayer, 0);
@@ -221,7 +221,7 @@ TEST_F(TurnCommandTest, OptionsWithAnotherPlayerCountStartThePlayersAgain) {
 
 TEST_F(TurnCommandTest, OptionsWithTheSameCountGoBackToTheTurnWithTheNewLevel) {
     game.itemIndex = 0;
-    backend.key(CmdOptions).key('e').key(13);  // expert, Enter
+    backend.key(CmdOptions).key('e').key(Enter);  // expert, Enter
     backend.key('a').key('h');                 // A is locked now; H hits
     EXPECT_EQ(takeTurn(0), TurnHit);
     EXPECT_EQ(letter('A'), Locked);
@@ -243,7 +243,7 @@ TEST_F(TurnCommandTest, OptionsRedrawEveryLaterClueWithTheNewLevel) {
         game.settings.wizardLevel = 0;
         game.board = LetterBoard{};
         for (int i = 0; i <= 3; ++i) drawItem(i, Cyan, DarkGrey, Reveal::None);  // word shapes shown
-        backend.key(CmdOptions).key('w').key(13).key('z');  // wizard, Enter, a miss
+        backend.key(CmdOptions).key('w').key(Enter).key('z');  // wizard, Enter, a miss
         EXPECT_EQ(takeTurn(item), TurnMiss);
         for (int later = item + 1; later <= 3; ++later) {
             SCOPED_TRACE(later);
@@ -255,16 +255,16 @@ TEST_F(TurnCommandTest, OptionsRedrawEveryLaterClueWithTheNewLevel) {
 
 TEST_F(TurnCommandTest, RestoreResultsAndTheBoxesThatLetTheTurnGoOn) {
     backend.key(CmdRestore).key('2');     // no such saved game: the error tone
-    backend.key(CmdRestore).key(27);      // Escape: nothing
-    backend.key(CmdHelp).key(13);         // the help box
-    backend.key(CmdDescribe).key(13);     // the description box
-    backend.key(CmdSave).key(13);         // saved as test.SVD
+    backend.key(CmdRestore).key(Escape);      // Escape: nothing
+    backend.key(CmdHelp).key(Enter);         // the help box
+    backend.key(CmdDescribe).key(Enter);     // the description box
+    backend.key(CmdSave).key(Enter);         // saved as test.SVD
     backend.key('h');
     EXPECT_EQ(takeTurn(0), TurnHit);
     EXPECT_EQ(backend.tones(), (std::vector<ToneRecord>{{600, 500, ToneKind::Signal}}));
     EXPECT_TRUE(std::filesystem::exists("test.SVD"));
 
-    backend.key(CmdRestore).key(13).key('n');  // found: the puzzle is left
+    backend.key(CmdRestore).key(Enter).key('n');  // found: the puzzle is left
     EXPECT_EQ(takeTurn(0), TurnNextPuzzle);
 }
 
