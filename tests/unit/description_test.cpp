@@ -137,6 +137,7 @@ TEST_F(DescriptionTest, ScreenWindowAndColoursComeBackWhenTheBoxCloses) {
         setTextWindow(10, 12, 30, 14);
         setTextAttribute(0x4A);
         const Screen before = consoleScreen();
+        const WindowAndAttribute windowBefore = windowAndAttribute();
 
         PuzzleFileContents contents;
         contents.description[0] = description[0];
@@ -149,12 +150,7 @@ TEST_F(DescriptionTest, ScreenWindowAndColoursComeBackWhenTheBoxCloses) {
         EXPECT_EQ(shownBoxRow(backend.lastPresented(), 10), boxRow(false, FrameVertical, FrameVertical, description[0], 5));
 
         EXPECT_TRUE(consoleScreen() == before);
-        TextInfo info = getTextInfo();
-        EXPECT_EQ(info.winLeft, 10);
-        EXPECT_EQ(info.winTop, 12);
-        EXPECT_EQ(info.winRight, 30);
-        EXPECT_EQ(info.winBottom, 14);
-        EXPECT_EQ(info.attribute, 0x4A);
+        EXPECT_EQ(windowAndAttribute(), windowBefore);
     }
 }
 

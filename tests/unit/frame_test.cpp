@@ -89,6 +89,7 @@ TEST_F(FrameTest, RestoreGivesBackTheCellsTheWindowAndTheColours) {
     setTextWindow(30, 10, 40, 12);
     setTextAttribute(0x4F);
     const Screen before = consoleScreen();
+    const WindowAndAttribute windowBefore = windowAndAttribute();
     saveScreen();
 
     setTextWindow(1, 1, 80, 25);
@@ -98,12 +99,7 @@ TEST_F(FrameTest, RestoreGivesBackTheCellsTheWindowAndTheColours) {
     restoreScreen();
 
     EXPECT_TRUE(consoleScreen() == before);
-    TextInfo info = getTextInfo();
-    EXPECT_EQ(info.winLeft, 30);
-    EXPECT_EQ(info.winTop, 10);
-    EXPECT_EQ(info.winRight, 40);
-    EXPECT_EQ(info.winBottom, 12);
-    EXPECT_EQ(info.attribute, 0x4F);
+    EXPECT_EQ(windowAndAttribute(), windowBefore);
     printFormatted("x");  // printing goes on in the saved window and colours
     EXPECT_EQ(charAt(30, 10), 'x');
     EXPECT_EQ(attrAt(30, 10), 0x4F);

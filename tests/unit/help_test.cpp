@@ -67,6 +67,7 @@ TEST_F(HelpTest, ScreenAndWindowComeBackAfterAKeyOrAClick) {
         clearWindow();
         printFormatted("Letters:");
         Screen before = consoleScreen();
+        const WindowAndAttribute windowBefore = windowAndAttribute();
         if (click) {
             backend.click(40, 12, 1, 10);
         } else {
@@ -74,10 +75,7 @@ TEST_F(HelpTest, ScreenAndWindowComeBackAfterAKeyOrAClick) {
         }
         EXPECT_EQ(showHelp(), 0);
         EXPECT_TRUE(consoleScreen() == before);
-        TextInfo info = getTextInfo();
-        EXPECT_EQ(info.winTop, 3);
-        EXPECT_EQ(info.winBottom, 3);
-        EXPECT_EQ(info.attribute, 0x0E);
+        EXPECT_EQ(windowAndAttribute(), windowBefore);
     }
 }
 

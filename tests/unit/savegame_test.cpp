@@ -375,6 +375,7 @@ TEST_F(SaveFolderTest, ASaveThatCannotBeWrittenIsShownInABoxAndTheGameGoesOn) {
     setTextAttribute(0x1E);
     clearWindow();
     setTextWindow(5, 5, 30, 12);
+    const WindowAndAttribute windowBefore = windowAndAttribute();
 
     backend.key('1').click(70, 20, 0, 1000);  // the box goes with a click
     EXPECT_EQ(saveGame(), 0);
@@ -398,9 +399,7 @@ TEST_F(SaveFolderTest, ASaveThatCannotBeWrittenIsShownInABoxAndTheGameGoesOn) {
     EXPECT_TRUE(std::filesystem::is_regular_file("data/tavrinel"));
     EXPECT_EQ(rowText(6, 20, 41), std::string(41, ' '));
     EXPECT_EQ(attrAt(24, 6), 0x1E);
-    TextInfo info = getTextInfo();
-    EXPECT_EQ(info.winLeft, 5);
-    EXPECT_EQ(info.winBottom, 12);
+    EXPECT_EQ(windowAndAttribute(), windowBefore);
     EXPECT_EQ(puzzleFileState().puzzlesPlayed, 1);
 }
 

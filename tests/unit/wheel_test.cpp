@@ -19,15 +19,14 @@ constexpr int64_t SolveSpinMs = 100;
 // What printWheelSlot writes for `value`; the screen, window and attribute
 // are left as they were.
 std::string slotText(int value) {
-    TextInfo info = getTextInfo();
+    const WindowAndAttribute before = windowAndAttribute();
     uint8_t row[2 * ScreenColumns];
     saveRectangle(1, 25, 80, 25, row);
     setTextWindow(1, 25, 80, 25);
     printWheelSlot(value);
     std::string text = rowText(25, 1, 9);
     restoreRectangle(1, 25, 80, 25, row);
-    setTextWindow(info.winLeft, info.winTop, info.winRight, info.winBottom);
-    setTextAttribute(info.attribute);
+    putWindowAndAttribute(before);
     return text;
 }
 
@@ -104,6 +103,7 @@ TEST_F(WheelTest, ThePopupSitsByTheClueBeingPlayed) {
         game.itemIndex = static_cast<int16_t>(item);
         const int o = PopupOffset[item];
         const Screen before = consoleScreen();
+        const WindowAndAttribute windowBefore = windowAndAttribute();
         script().key('g');
         int result = spin();
         ASSERT_GE(frames().size(), 9u);
@@ -143,12 +143,7 @@ TEST_F(WheelTest, ThePopupSitsByTheClueBeingPlayed) {
 
         EXPECT_EQ(result, game.wheelValue[10] / 50);
         EXPECT_TRUE(consoleScreen() == before) << "the screen was not put back";
-        TextInfo info = getTextInfo();
-        EXPECT_EQ(info.winLeft, 3);
-        EXPECT_EQ(info.winTop, 4);
-        EXPECT_EQ(info.winRight, 40);
-        EXPECT_EQ(info.winBottom, 9);
-        EXPECT_EQ(info.attribute, 0x52);
+        EXPECT_EQ(windowAndAttribute(), windowBefore);
     }
 }
 
