@@ -49,8 +49,8 @@ int takeTurn(int item) {
     game.spinValue = 0;
     if (game.settings.moneyMode && item < SolutionItem) {
         game.spinValue = static_cast<int16_t>(spinWheel());
-        if (game.spinValue == 1) player.winnings = player.bankedWinnings;
-        if (game.spinValue == 1 || game.spinValue == 2) return TurnMiss;
+        if (game.spinValue == SpinBankrupt) player.winnings = player.bankedWinnings;
+        if (game.spinValue == SpinBankrupt || game.spinValue == SpinLoseTurn) return TurnMiss;
     }
     for (;;) {
         drawMenuBar();

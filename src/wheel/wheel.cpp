@@ -82,9 +82,9 @@ void printWheelSlot(int value) {
 }
 
 int spinWheel() {
-    if (game.solveChosen != 0 || (game.consonantsRemain == 0 && game.vowelsOnlyShown == 1)) return 0;
+    if (game.solveChosen != 0 || (game.consonantsRemain == 0 && game.vowelsOnlyShown == 1)) return SpinNoMoney;
     const int item = game.itemIndex;
-    if (item < 0 || item > 3) return 0;  // the solution is played without the wheel
+    if (item < 0 || item > 3) return SpinNoMoney;  // the solution is played without the wheel
 
     saveScreen();
     const int offset = PopupOffset[item];
@@ -96,7 +96,7 @@ int spinWheel() {
         delayMs(1000);
         restoreScreen();
         game.vowelsOnlyShown = 1;
-        return 0;
+        return SpinNoMoney;
     }
     game.vowelsOnlyShown = 0;
     printChoiceLine();
@@ -149,6 +149,6 @@ int spinWheel() {
     if (!stoppedByExtendedKey && keyWaiting()) readWholeKey();
     refreshPresses();
 
-    if (game.solveChosen != 0) return 0;
+    if (game.solveChosen != 0) return SpinNoMoney;
     return game.wheelValue[top + 1] / 50;
 }

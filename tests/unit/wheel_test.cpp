@@ -166,7 +166,8 @@ TEST_F(WheelTest, ATypedAheadKeyStopsEightSlotsLaterAtEntryTen) {
 TEST_F(WheelTest, TheResultIsTheSlotAtThePointer) {
     struct Case {
         int value, result;
-    } cases[] = {{50, 1}, {100, 2}, {150, 3}, {600, 12}, {850, 17}, {2500, 50}, {3500, 70}, {5000, 100}};
+    } cases[] = {{50, SpinBankrupt}, {100, SpinLoseTurn}, {150, SpinLowestWorth}, {600, 12},
+                 {850, 17},          {2500, 50},          {3500, 70},              {5000, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         prepareWheel(c.value);
@@ -287,7 +288,7 @@ TEST_F(WheelTest, SolveTypedAheadEndsTheSpinAtOnce) {
         game.solveChosen = 0;
         game.itemIndex = 1;
         script().key(key);
-        EXPECT_EQ(spin(), 0);
+        EXPECT_EQ(spin(), SpinNoMoney);
         EXPECT_EQ(game.solveChosen, 1);
         EXPECT_EQ(spinMs, SolveSpinMs);  // one step and no look at the result
     }
@@ -296,7 +297,7 @@ TEST_F(WheelTest, SolveTypedAheadEndsTheSpinAtOnce) {
 TEST_F(WheelTest, OnceSolveIsChosenNoWheelIsShown) {
     game.solveChosen = 1;
     const Screen before = consoleScreen();
-    EXPECT_EQ(spin(), 0);
+    EXPECT_EQ(spin(), SpinNoMoney);
     EXPECT_EQ(spinMs, 0);
     EXPECT_TRUE(frames().empty());
     EXPECT_TRUE(consoleScreen() == before);
@@ -324,7 +325,7 @@ TEST_F(WheelTest, ClicksStopTheWheelAndOnTheButtonChooseSolve) {
         script().click(c.column, c.row, c.button);
         int result = spin();
         EXPECT_EQ(game.solveChosen, c.solve ? 1 : 0);
-        EXPECT_EQ(result, c.solve ? 0 : game.wheelValue[10] / 50);
+        EXPECT_EQ(result, c.solve ? SpinNoMoney : game.wheelValue[10] / 50);
         EXPECT_EQ(spinMs, c.solve ? SolveSpinMs : StoppedSpinMs);
     }
 }
@@ -398,7 +399,7 @@ TEST_F(WheelTest, OnlyVowelsRemainIsSaidOncePerRunOut) {
     game.itemIndex = 1;
     game.consonantsRemain = 0;
     const Screen before = consoleScreen();
-    EXPECT_EQ(spin(), 0);
+    EXPECT_EQ(spin(), SpinNoMoney);
     EXPECT_EQ(spinMs, 1000);
     ASSERT_FALSE(frames().empty());
     EXPECT_EQ(screenText(frames()[0].screen, 12 + 3, 24, 18), "Only Vowels Remain");
@@ -407,7 +408,7 @@ TEST_F(WheelTest, OnlyVowelsRemainIsSaidOncePerRunOut) {
     EXPECT_EQ(game.vowelsOnlyShown, 1);
     EXPECT_EQ(game.solveChosen, 0);
 
-    EXPECT_EQ(spin(), 0);
+    EXPECT_EQ(spin(), SpinNoMoney);
     EXPECT_EQ(spinMs, 0);
     EXPECT_TRUE(frames().empty());
 

@@ -68,7 +68,7 @@ struct GameState {
     int16_t puzzlesRemaining = 0;
     int16_t fileUsable = 1;
     int16_t solveChosen = 0;
-    int16_t spinValue = 0;
+    int16_t spinValue = 0;       // the last spin: a SpinCode or the worth of each consonant
     char puzzleFileName[ShortNameFieldBytes] = {};
     // The folder the open puzzle file was found in; empty for the current
     // directory. Saved games follow it (saveGame).
