@@ -149,7 +149,7 @@ bool playCluePhase(PuzzleProgress& progress) {
         drawAlphabet(game.board);
         drawScoreboard();
         drawItem(game.itemIndex, Black, Yellow, Reveal::Hits);
-        int result = takeTurn(game.itemIndex);
+        int result = takeTurn(game.itemIndex).result;
         raiseMostMisses(game.playerStats[game.currentPlayer]);
         if (leavesPuzzle(result, progress)) continue;
         if (result == TurnHit) {
@@ -178,7 +178,7 @@ void playSolutionPhase(PuzzleProgress& progress) {
         drawAlphabet(game.board);
         drawScoreboard();
         drawItem(SolutionItem, Blue, Yellow, Reveal::Hits);
-        int result = takeTurn(SolutionItem);
+        int result = takeTurn(SolutionItem).result;
         if (leavesPuzzle(result, progress)) continue;
         if (result == TurnHit) {
             playCue(Cue::SolutionHit);

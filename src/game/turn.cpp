@@ -34,6 +34,8 @@ bool changeOptions(int item) {
     return false;
 }
 
+TurnOutcome missed(TurnMissReason reason) { return {TurnMiss, reason}; }
+
 }  // namespace
 
 int countInItem(int item, int letter) {
@@ -44,13 +46,16 @@ int countInItem(int item, int letter) {
     return n;
 }
 
-int takeTurn(int item) {
+TurnOutcome takeTurn(int item) {
     PlayerStats& player = game.playerStats[game.currentPlayer];
     game.spinValue = 0;
     if (game.settings.moneyMode && item < SolutionItem) {
         game.spinValue = static_cast<int16_t>(spinWheel());
-        if (game.spinValue == SpinBankrupt) player.winnings = player.bankedWinnings;
-        if (game.spinValue == SpinBankrupt || game.spinValue == SpinLoseTurn) return TurnMiss;
+        if (game.spinValue == SpinBankrupt) {
+            player.winnings = player.bankedWinnings;
+            return missed(TurnMissReason::Bankrupt);
+        }
+        if (game.spinValue == SpinLoseTurn) return missed(TurnMissReason::LoseTurn);
     }
     for (;;) {
         drawMenuBar();
@@ -68,11 +73,11 @@ int takeTurn(int item) {
                     state = Hit;
                     if (isVowel(input)) game.spinValue = 0;
                     addSaturating(player.winnings, static_cast<int32_t>(n) * game.spinValue);
-                    return TurnHit;
+                    return {TurnHit};
                 }
                 state = Miss;
                 addSaturating(player.misses, 1);
-                return TurnMiss;
+                return missed(TurnMissReason::LetterNotThere);
             }
             playCue(Cue::RepeatedLetter);
             if (repeatedGuessCountsAsMiss(game.settings)) {
@@ -93,24 +98,24 @@ int takeTurn(int item) {
             break;
         case CmdRestore: {
             int restored = restoreGame();
-            if (restored == 1) return TurnNextPuzzle;
+            if (restored == 1) return {TurnNextPuzzle};
             if (restored == 0) playCue(Cue::Failure);
             break;
         }
         case CmdNext:
-            return TurnNextPuzzle;
+            return {TurnNextPuzzle};
         case CmdPuzzles:
             game.fileUsable = 0;
-            return TurnNextPuzzle;
+            return {TurnNextPuzzle};
         case CmdQuit:
-            return TurnQuit;
+            return {TurnQuit};
         case CmdOptions:
-            if (changeOptions(item)) return TurnNextPuzzle;
+            if (changeOptions(item)) return {TurnNextPuzzle};
             break;
         case CmdTimeout:
             addSaturating(player.misses, 1);
             drawScoreboard();
-            return TurnMiss;
+            return missed(TurnMissReason::TimeUp);
         default:
             break;  // any other character is ignored
         }
