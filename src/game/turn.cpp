@@ -97,9 +97,9 @@ TurnOutcome takeTurn(int item) {
             saveGame();
             break;
         case CmdRestore: {
-            int restored = restoreGame();
-            if (restored == 1) return {TurnNextPuzzle};
-            if (restored == 0) playCue(Cue::Failure);
+            RestoreResult restored = restoreGame();
+            if (restored == Restored) return {TurnNextPuzzle};
+            if (restored == RestoreFailed) playCue(Cue::Failure);
             break;
         }
         case CmdNext:

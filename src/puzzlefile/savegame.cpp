@@ -291,18 +291,18 @@ int saveGame() {
     return 0;
 }
 
-int restoreGame() {
+RestoreResult restoreGame() {
     std::string name = baseSaveName();
     int key = askSaveSuffix(name.c_str());
-    if (key == Escape) return -1;
+    if (key == Escape) return RestoreCancelled;
     char suffix;
-    if (!suffixCharacter(key, suffix)) return 0;
+    if (!suffixCharacter(key, suffix)) return RestoreFailed;
     name.back() = suffix;
     std::vector<uint8_t> bytes;
     std::string path = locateSaveFile(name);
-    if (path.empty() || !readRegularFile(path, MaxSavedGameBytes, bytes)) return 0;
+    if (path.empty() || !readRegularFile(path, MaxSavedGameBytes, bytes)) return RestoreFailed;
     std::optional<SavedGame> saved = decodeSavedGame(bytes);
-    if (!saved) return 0;
+    if (!saved) return RestoreFailed;
     applySavedGame(*saved, askRestorePlayers() != 0);
-    return 1;
+    return Restored;
 }

@@ -122,7 +122,7 @@ TEST_F(SaveGameTest, RestoreWithYesBringsBackPlayersTableAndTurn) {
     game.playerStats[0].misses = 9;
 
     backend.key('1').key('y');
-    EXPECT_EQ(restoreGame(), 1);
+    EXPECT_EQ(restoreGame(), Restored);
     EXPECT_STREQ(game.playerName[0], "Ann");
     EXPECT_STREQ(game.playerName[1], "Bo");
     EXPECT_EQ(game.playerStats[0].winnings, 300);
@@ -151,7 +151,7 @@ TEST_F(SaveGameTest, RestoreTakesEveryPlayerCountFromOneToFour) {
         HeadlessBackend fresh;  // a refusal leaves its answer unread: no row sees another's
         useBackend(&fresh);
         fresh.key(Enter).key('y');
-        EXPECT_EQ(restoreGame(), 1);
+        EXPECT_EQ(restoreGame(), Restored);
         EXPECT_EQ(game.settings.playerCount, c.players);
         EXPECT_EQ(game.currentPlayer, c.current);
         EXPECT_TRUE(fresh.scriptEmpty());
@@ -170,7 +170,7 @@ TEST_F(SaveGameTest, RestoreWithNoOrAClickKeepsThePlayersButTakesTheTable) {
         puzzleFileState().puzzlesPlayed = 2;
         backend.key(Enter);
         if (click) backend.click(1, 1, 0, 100); else backend.key('n');
-        EXPECT_EQ(restoreGame(), 1);
+        EXPECT_EQ(restoreGame(), Restored);
         EXPECT_STREQ(game.playerName[0], "Zed");
         EXPECT_EQ(game.playerStats[0].clues, 7);
         EXPECT_EQ(game.settings.playerCount, 3);
@@ -181,17 +181,17 @@ TEST_F(SaveGameTest, RestoreWithNoOrAClickKeepsThePlayersButTakesTheTable) {
 TEST_F(SaveGameTest, RestoreFindsAFileThatDiffersOnlyInCase) {
     TemporaryDirectory::write("TEST.svd", expectedSave);
     backend.key(Enter).key('Y');
-    EXPECT_EQ(restoreGame(), 1);
+    EXPECT_EQ(restoreGame(), Restored);
     EXPECT_EQ(game.currentPlayer, 1);
 }
 
 TEST_F(SaveGameTest, RestoreEscapeAndMissingFilesChangeNothing) {
     backend.key(Escape);
-    EXPECT_EQ(restoreGame(), -1);
+    EXPECT_EQ(restoreGame(), RestoreCancelled);
     backend.key('2');
-    EXPECT_EQ(restoreGame(), 0);
+    EXPECT_EQ(restoreGame(), RestoreFailed);
     backend.key('/');
-    EXPECT_EQ(restoreGame(), 0);
+    EXPECT_EQ(restoreGame(), RestoreFailed);
     EXPECT_EQ(puzzleFileState().puzzlesPlayed, 1);
     EXPECT_TRUE(backend.scriptEmpty());
 }
@@ -201,7 +201,7 @@ TEST_F(SaveGameTest, DamagedSaveFilesAreRefusedBeforeAnythingIsAsked) {
         SCOPED_TRACE(c.what);
         TemporaryDirectory::write("test.SVD", c.bytes);
         backend.key(Enter);  // the suffix only: a players question would run out of script
-        EXPECT_EQ(restoreGame(), 0);
+        EXPECT_EQ(restoreGame(), RestoreFailed);
         EXPECT_EQ(puzzleFileState().puzzlesPlayed, 1);
         EXPECT_EQ(puzzleFileState().puzzleOffset[1], 0x1234u);
         EXPECT_EQ(game.settings.playerCount, 2);
@@ -210,18 +210,18 @@ TEST_F(SaveGameTest, DamagedSaveFilesAreRefusedBeforeAnythingIsAsked) {
         SCOPED_TRACE(length);
         TemporaryDirectory::write("test.SVD", std::vector<uint8_t>(expectedSave.data(), expectedSave.data() + length));
         backend.key(Enter);
-        EXPECT_EQ(restoreGame(), 0);
+        EXPECT_EQ(restoreGame(), RestoreFailed);
     }
 }
 
 TEST_F(SaveGameTest, RestoreRefusesWhatIsNoRegularFileWithoutBlocking) {
     std::filesystem::create_directory("test.SVD");
     backend.key(Enter);
-    EXPECT_EQ(restoreGame(), 0);
+    EXPECT_EQ(restoreGame(), RestoreFailed);
     std::filesystem::remove("test.SVD");
     ASSERT_EQ(mkfifo("test.SVD", 0600), 0);
     backend.key(Enter);
-    EXPECT_EQ(restoreGame(), 0);  // would hang if the FIFO were opened blocking
+    EXPECT_EQ(restoreGame(), RestoreFailed);  // would hang if the FIFO were opened blocking
 }
 
 TEST_F(SaveGameTest, AFailedSaveLeavesTheOldFileAndSoundsTheErrorTone) {
@@ -340,14 +340,14 @@ TEST_F(SaveFolderTest, RestoreOfAFolderPuzzleLooksInTheSaveFolderFirstThenBeside
         const char* what;
         std::string puzzleFolder;
         std::vector<std::pair<std::string, int>> saves;  // file, its current player
-        int result;
+        RestoreResult result;
         int currentPlayer;
     } cases[] = {
-        {"folder puzzle, both", "folder", {{"data/tavrinel/saves/test.SVD", 0}, {"folder/test.SVD", 1}}, 1, 0},
-        {"folder puzzle, beside it only", "folder", {{"folder/test.SVD", 1}}, 1, 1},
-        {"folder puzzle, in neither", "folder", {{"test.SVD", 1}}, 0, 3},
-        {"current directory, beside it", "", {{"data/tavrinel/saves/test.SVD", 0}, {"test.SVD", 1}}, 1, 1},
-        {"current directory, save folder only", "", {{"data/tavrinel/saves/test.SVD", 0}}, 0, 3},
+        {"folder puzzle, both", "folder", {{"data/tavrinel/saves/test.SVD", 0}, {"folder/test.SVD", 1}}, Restored, 0},
+        {"folder puzzle, beside it only", "folder", {{"folder/test.SVD", 1}}, Restored, 1},
+        {"folder puzzle, in neither", "folder", {{"test.SVD", 1}}, RestoreFailed, 3},
+        {"current directory, beside it", "", {{"data/tavrinel/saves/test.SVD", 0}, {"test.SVD", 1}}, Restored, 1},
+        {"current directory, save folder only", "", {{"data/tavrinel/saves/test.SVD", 0}}, RestoreFailed, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -357,7 +357,7 @@ TEST_F(SaveFolderTest, RestoreOfAFolderPuzzleLooksInTheSaveFolderFirstThenBeside
         game.puzzleFolder = c.puzzleFolder;
         game.currentPlayer = 3;
         backend.key(Enter);
-        if (c.result == 1) backend.key('y');
+        if (c.result == Restored) backend.key('y');
         EXPECT_EQ(restoreGame(), c.result);
         EXPECT_EQ(game.currentPlayer, c.currentPlayer);
         EXPECT_TRUE(backend.scriptEmpty());
