@@ -51,7 +51,7 @@ int chooseAnotherFile(int fetchResult) {
         FileSearch search;
         if (!findPuzzleFiles(AllPuzzleFiles, search)) endNoPuzzleFiles(AllPuzzleFiles);
         choosePuzzleFile(search);
-        if (search.name[0] == ' ') shutDown();
+        if (choiceCancelled(search)) shutDown();
         // A choice was made: from here on a failure shows its box, so that a
         // bad only file cannot send the chooser round without a key read.
         game.fileUsable = 1;

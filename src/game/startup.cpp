@@ -150,7 +150,7 @@ void runProgram(int argc, const char* const* argv) {
     enterPlayerNames(game.settings.playerCount);
 
     choosePuzzleFile(search);
-    if (search.name[0] == ' ') shutDown();
+    if (choiceCancelled(search)) shutDown();
 
     std::FILE* stream = openChosenPuzzleFile(search);
     if (stream == nullptr) {

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int MaxListed = 80;
-constexpr int InvalidEntry = 999;
 constexpr int FirstListRow = 3, LastListRow = 22, PromptRow = 24;  // screen rows
 
 // The list's layout, which the drawing and the clicks both take: four
@@ -68,7 +67,7 @@ void choosePuzzleFile(FileSearch& search) {
 
     ++game.defaultFileNumber;
     if (game.defaultFileNumber > listed) game.defaultFileNumber = 1;
-    search.name[0] = ' ';
+    search.name[0] = NoChoiceMark;
 
     int choice = 1;
     if (listed > 1) {
@@ -77,7 +76,7 @@ void choosePuzzleFile(FileSearch& search) {
             printFormatted("Enter puzzle number [%2d]:       ", game.defaultFileNumber);
             moveCursor(27, 23);
             choice = readFileNumber(game.defaultFileNumber);
-            if (choice < 0) return;
+            if (choice == FileNumberCancelled) return;
         } while (choice < 1 || choice > listed);
     }
 
@@ -85,6 +84,8 @@ void choosePuzzleFile(FileSearch& search) {
     rewindSearch(search);
     for (int step = 1; step < choice; ++step) findNext(search);
 }
+
+bool choiceCancelled(const FileSearch& search) { return search.name[0] == NoChoiceMark; }
 
 int readFileNumber(int defaultNumber) {
     if (game.settings.mouseEnabled == 0) return readFileNumberKeys(defaultNumber);
@@ -116,11 +117,11 @@ int readFileNumber(int defaultNumber) {
 
 int readFileNumberKeys(int defaultNumber) {
     int first = readEchoedKey();
-    if (first == Escape) return -1;
+    if (first == Escape) return FileNumberCancelled;
     if (first == Enter) return defaultNumber;
-    if (!isDigit(first)) return InvalidEntry;
+    if (!isDigit(first)) return FileNumberInvalid;
     int second = readEchoedKey();
     if (second == Enter) return first - '0';
     if (isDigit(second)) return 10 * (first - '0') + (second - '0');
-    return InvalidEntry;
+    return FileNumberInvalid;
 }

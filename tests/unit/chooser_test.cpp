@@ -165,7 +165,7 @@ TEST_F(ChooserTest, TypedEntriesChooseOrAskAgain) {
             script(c.keys);
             std::string name = choose();
             if (c.chosen == 0) {
-                EXPECT_EQ(name[0], ' ');
+                EXPECT_EQ(name[0], NoChoiceMark);
             } else {
                 EXPECT_EQ(name, numberedName(c.chosen));
             }
