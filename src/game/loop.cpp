@@ -72,6 +72,8 @@ void drawGameScreen(int puzzleIndex) {
     setTextWindow(1, 1, 80, 25);
     setTextAttribute(textAttribute(LightGrey, Black));
     clearWindow();
+    raiseListedPlayersMostMisses();
+    applyVowelLock(game.board);
     drawScoreboard();
     drawPuzzleFrame(puzzleIndex, game.puzzleFileName);
     drawMenuBar();
@@ -134,6 +136,7 @@ void completeSolution(PuzzleProgress& progress) {
     }
     drawItem(SolutionItem, Black, Red, Reveal::Hits);
     if (!game.settings.allCluesMode) {
+        raiseMostMisses(game.playerStats[game.currentPlayer]);
         drawPlayerResult(game.currentPlayer);
         waitKeyOrClick();
     }
@@ -146,6 +149,8 @@ bool playCluePhase(PuzzleProgress& progress) {
     bool itemSolved = false;
     while (!progress.puzzleOver && !itemSolved && game.itemIndex < 4) {
         game.consonantsRemain = static_cast<int16_t>(itemHasUnguessedConsonant(game.itemIndex));
+        applyVowelLock(game.board);
+        raiseListedPlayersMostMisses();
         drawAlphabet(game.board);
         drawScoreboard();
         drawItem(game.itemIndex, Black, Yellow, Reveal::Hits);
@@ -160,6 +165,7 @@ bool playCluePhase(PuzzleProgress& progress) {
             }
         } else {  // TurnMiss
             playCue(Cue::ClueMiss);
+            applyVowelLock(game.board);
             drawAlphabet(game.board);
             nextPlayer();
             game.solveChosen = 0;
@@ -175,6 +181,8 @@ void playSolutionPhase(PuzzleProgress& progress) {
     bool itemSolved = false;
     while (!progress.puzzleOver && !itemSolved && !progress.solutionSolved) {
         game.consonantsRemain = static_cast<int16_t>(itemHasUnguessedConsonant(SolutionItem));
+        applyVowelLock(game.board);
+        raiseListedPlayersMostMisses();
         drawAlphabet(game.board);
         drawScoreboard();
         drawItem(SolutionItem, Blue, Yellow, Reveal::Hits);
@@ -207,6 +215,7 @@ bool playPuzzle() {
             playSolutionPhase(progress);
         if (progress.solutionSolved && !game.settings.allCluesMode) progress.puzzleOver = true;
         if (game.settings.allCluesMode && progress.solutionSolved && progress.allCluesSolved) {
+            raiseMostMisses(game.playerStats[game.currentPlayer]);
             drawPlayerResult(game.currentPlayer);
             progress.puzzleOver = true;
             waitKeyOrClick();

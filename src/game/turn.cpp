@@ -30,6 +30,7 @@ bool changeOptions(int item) {
     restoreScreen();
     for (int i = item + 1; i <= 3; ++i) drawItem(i, Cyan, DarkGrey, Reveal::None);
     drawItem(item, Black, Yellow, Reveal::Hits);
+    applyVowelLock(game.board);  // a level changed to expert locks the vowels at once
     drawAlphabet(game.board);
     return false;
 }
@@ -82,6 +83,7 @@ TurnOutcome takeTurn(int item) {
             playCue(Cue::RepeatedLetter);
             if (repeatedGuessCountsAsMiss(game.settings)) {
                 addSaturating(player.misses, 1);
+                raiseListedPlayersMostMisses();
                 drawScoreboard();
             }
             continue;
@@ -114,6 +116,7 @@ TurnOutcome takeTurn(int item) {
             break;
         case CmdTimeout:
             addSaturating(player.misses, 1);
+            raiseListedPlayersMostMisses();
             drawScoreboard();
             return missed(TurnMissReason::TimeUp);
         default:

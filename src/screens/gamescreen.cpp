@@ -107,9 +107,7 @@ void drawItem(int item, TextColour background, TextColour textColour, Reveal rev
     printFormatted(">");
 }
 
-int drawAlphabet(LetterBoard& board) {
-    applyVowelLock(board);
-
+void drawAlphabet(const LetterBoard& board) {
     setTextWindow(1, LettersRow, 80, LettersRow);
     setTextBackground(Black);
     clearWindow();
@@ -122,5 +120,4 @@ int drawAlphabet(LetterBoard& board) {
         setTextColour(letterColour(board.state[k], expertWizard));
         printFormatted("%c ", 'A' + k);
     }
-    return 0;
 }

@@ -22,6 +22,6 @@ enum class Reveal : uint8_t {
 // masked but for those `reveal` shows.
 void drawItem(int item, TextColour background, TextColour textColour, Reveal reveal);
 
-// Row 3: the letters A to Z in the colours of their states; first locks or
-// unlocks the vowels of `board` (applyVowelLock). Returns 0.
-int drawAlphabet(LetterBoard& board);
+// Row 3: the letters A to Z in the colours of their states on `board` (the
+// caller applies the vowel lock first).
+void drawAlphabet(const LetterBoard& board);

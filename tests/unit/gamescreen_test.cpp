@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -222,7 +224,8 @@ TEST_F(AlphabetTest, ColoursFollowTheStateAndTheLevel) {
         board.state['B' - 'A'] = Hit;
         board.state['C' - 'A'] = Miss;
         board.state['E' - 'A'] = Hit;
-        EXPECT_EQ(drawAlphabet(board), 0);
+        applyVowelLock(board);  // as every caller does before drawing
+        drawAlphabet(board);
         // Every letter stands on the row's black.
         auto colourOf = [](char letter) { return attrAt(15 + 2 * (letter - 'A'), 3); };
         EXPECT_EQ(colourOf('A'), textAttribute(c.a, Black));
@@ -234,13 +237,27 @@ TEST_F(AlphabetTest, ColoursFollowTheStateAndTheLevel) {
     }
 }
 
+// The vowel lock is the caller's rule; the drawing shows the board as it
+// stands and changes nothing on it.
+TEST_F(AlphabetTest, DrawingLeavesTheBoardAsItIs) {
+    game.settings.expertLevel = 1;
+    game.consonantsRemain = 1;
+    LetterBoard board;
+    board.state['I' - 'A'] = Locked;
+    const LetterBoard before = board;
+    drawAlphabet(board);
+    EXPECT_TRUE(std::equal(std::begin(board.state), std::end(board.state), std::begin(before.state)));
+    EXPECT_EQ(attrAt(15, 3), textAttribute(White, Black));  // A, unguessed, not locked by the drawing
+    EXPECT_EQ(attrAt(15 + 2 * 8, 3), textAttribute(Black, Black));  // I, locked
+}
+
 TEST_F(AlphabetTest, ExpertLocksUnguessedVowelsWhileConsonantsRemain) {
     game.settings.expertLevel = 1;
     game.consonantsRemain = 1;
     LetterBoard board;
     board.state['E' - 'A'] = Hit;
     board.state['O' - 'A'] = Miss;
-    drawAlphabet(board);
+    applyVowelLock(board);
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         SCOPED_TRACE(letter);
         int16_t expected = Unguessed;
@@ -250,8 +267,10 @@ TEST_F(AlphabetTest, ExpertLocksUnguessedVowelsWhileConsonantsRemain) {
         EXPECT_EQ(board.state[letter - 'A'], expected);
     }
 
-    // The last consonant found: the next draw gives the vowels back.
+    // The last consonant found: the rule before the next draw gives the
+    // vowels back.
     game.consonantsRemain = 0;
+    applyVowelLock(board);
     drawAlphabet(board);
     EXPECT_EQ(board.state['A' - 'A'], Unguessed);
     EXPECT_EQ(board.state['U' - 'A'], Unguessed);
@@ -264,6 +283,7 @@ TEST_F(AlphabetTest, LockedVowelsAreFreedOnceExpertIsCleared) {
     LetterBoard board;
     board.state['A' - 'A'] = Locked;
     board.state['I' - 'A'] = Locked;
+    applyVowelLock(board);
     drawAlphabet(board);
     EXPECT_EQ(board.state['A' - 'A'], Unguessed);
     EXPECT_EQ(board.state['I' - 'A'], Unguessed);

@@ -130,6 +130,27 @@ TEST_F(GameLoopTest, AfterTheCluesThePlayersTakeTurnsOnTheSolution) {
     EXPECT_EQ(stats(2).leastMisses, 0);
 }
 
+// The rules come before the drawing: at a puzzle's first guess the table
+// shows fresh players' most misses as 0 (not the -1 of none yet), and at
+// the expert level the vowels of the letters row are locked.
+TEST_F(GameLoopTest, TheFirstGuessShowsTheRulesApplied) {
+    game.settings.playerCount = 2;
+    game.settings.expertLevel = 1;
+    std::string most[2];
+    int shownA = -1;
+    openingBox();
+    backend.beforeNext([&] {
+        most[0] = rowText(22, 55, 3);
+        most[1] = rowText(23, 55, 3);
+        shownA = attrAt(15, 3);
+    });
+    backend.key(CmdQuit, 100);  // typed later, at the first guess
+    EXPECT_EQ(play(onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"})), 0);
+    EXPECT_EQ(most[0], "  0");
+    EXPECT_EQ(most[1], "  0");
+    EXPECT_EQ(shownA, textAttribute(Black, Black));
+}
+
 TEST_F(GameLoopTest, TheFewestSolutionsStart) {
     struct Case { int count; std::vector<int> solutions; int starter; } cases[] = {
         {2, {2, 2}, 0}, {3, {3, 1, 1}, 1}, {4, {5, 4, 3, 0}, 3},

@@ -84,6 +84,23 @@ TEST_F(TurnTest, GuessesByLevel) {
     useBackend(&backend);  // never leave the console on a backend that is gone
 }
 
+// At the expert level a repeated guess shows on the players' table at once,
+// Now and Most alike (the most misses raised before the table is drawn).
+TEST_F(TurnTest, ARepeatedGuessAtTheExpertLevelShowsOnTheTableAtOnce) {
+    game.settings.expertLevel = 1;
+    letter('H') = Hit;
+    std::string most, now;
+    backend.key('h');
+    backend.beforeNext([&] {
+        most = rowText(22, 55, 3);
+        now = rowText(22, 68, 3);
+    });
+    backend.key('z', 100);  // typed later, while the table is shown
+    EXPECT_EQ(takeTurn(0).result, TurnMiss);
+    EXPECT_EQ(now, "  1");
+    EXPECT_EQ(most, "  1");
+}
+
 TEST_F(TurnTest, HitAndMissMarkTheBoard) {
     backend.key('w');
     EXPECT_EQ(takeTurn(0).result, TurnHit);
@@ -236,9 +253,12 @@ TEST_F(TurnCommandTest, OptionsWithAnotherPlayerCountStartThePlayersAgain) {
 
 TEST_F(TurnCommandTest, OptionsWithTheSameCountGoBackToTheTurnWithTheNewLevel) {
     game.itemIndex = 0;
+    int shownA = -1;  // A on the letters row when the turn reads on after Options
     backend.key(CmdOptions).key('e').key(Enter);  // expert, Enter
-    backend.key('a').key('h');                 // A is locked now; H hits
+    backend.beforeNext([&] { shownA = attrAt(15, 3); });
+    backend.key('a', 100).key('h');            // typed later: A is locked now; H hits
     EXPECT_EQ(takeTurn(0).result, TurnHit);
+    EXPECT_EQ(shownA, textAttribute(Black, Black));  // locked at once: black on the black row
     EXPECT_EQ(letter('A'), Locked);
     EXPECT_EQ(letter('H'), Hit);
     EXPECT_EQ(backend.tones(), (std::vector<ToneRecord>{{500, 50, ToneKind::Signal},
