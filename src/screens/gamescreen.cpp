@@ -61,7 +61,8 @@ void drawMenuBar() {
 }
 
 void drawPuzzleFrame(int puzzleIndex, const char* fileName) {
-    setTextWindow(1, 4, 80, 20);
+    constexpr int FrameTop = 4;
+    setTextWindow(1, FrameTop, 80, 20);
     setTextBackground(Cyan);
     setTextColour(Black);
     clearWindow();
@@ -71,21 +72,15 @@ void drawPuzzleFrame(int puzzleIndex, const char* fileName) {
     cp437FromUtf8(fileName, shown, sizeof shown);
     printData("%-12s", shown);
     printFormatted(" # %4d - (%4d remaining)", puzzleIndex + 1, game.puzzlesRemaining);
-    moveCursor(2, 2);
-    printFormatted("Clue 1:");
-    moveCursor(2, 5);
-    printFormatted("Clue 2:");
-    moveCursor(2, 8);
-    printFormatted("Clue 3:");
-    moveCursor(2, 11);
-    printFormatted("Clue 4:");
-    moveCursor(1, 14);
-    printFormatted("Solution:");
+    for (const ItemPlace& place : ItemPlaces) {
+        moveCursor(place.labelColumn, place.firstRow - FrameTop + 1);
+        printFormatted("%s", place.label);
+    }
 }
 
 void drawItem(int item, TextColour background, TextColour textColour, Reveal reveal) {
     if (item < 0 || item >= ItemCount) return;
-    setTextWindow(10, 3 * item + 5, 78, 3 * item + 7);
+    setTextWindow(ItemLeftColumn, ItemPlaces[item].firstRow, ItemRightColumn, itemLastRow(item));
     setTextBackground(background);
     setTextColour(textColour);
     clearWindow();

@@ -10,6 +10,24 @@
 // the spin amount or "SOLVE".
 void drawMenuBar();
 
+// Where each item stands: its label in the puzzle frame, and the three rows
+// of its text (from column ItemLeftColumn to ItemRightColumn, the mark ">"
+// first). The frame, the items and the wheel's pop-up, which sits between
+// the clues, all take their rows from here.
+struct ItemPlace {
+    const char* label;
+    int labelColumn;  // screen column of the label
+    int firstRow;     // screen row of the label and of the item's first line
+};
+
+constexpr ItemPlace ItemPlaces[ItemCount] = {
+    {"Clue 1:", 2, 5}, {"Clue 2:", 2, 8}, {"Clue 3:", 2, 11}, {"Clue 4:", 2, 14}, {"Solution:", 1, 17},
+};
+constexpr int ItemLeftColumn = 10;
+constexpr int ItemRightColumn = 78;
+
+constexpr int itemLastRow(int item) { return ItemPlaces[item].firstRow + LinesPerItem - 1; }
+
 // Rows 4 to 20: the header "Puzzle: ..." and the labels of the items.
 void drawPuzzleFrame(int puzzleIndex, const char* fileName);
 

@@ -7,6 +7,7 @@
 #include "input/wholekey.h"
 #include "platform/console.h"
 #include "screens/frame.h"
+#include "screens/gamescreen.h"
 
 namespace {
 
@@ -16,8 +17,11 @@ constexpr int LoseTurnValue = 100;
 constexpr uint8_t PointerGlyph = 16;  // a right-pointing triangle in code page 437
 
 // The pop-up sits between the clues so that it never covers the one being
-// played: right below clues 1 to 3, right above clue 4.
-constexpr int PopupOffset[4] = {0, 3, 6, -3};
+// played: from the row below clues 1 to 3, and ending on the row above clue 4.
+constexpr int PopupLeft = 15, PopupRight = 55, PopupHeight = 9;
+constexpr int popupTop(int item) {
+    return item < ClueCount - 1 ? itemLastRow(item) + 1 : ItemPlaces[item].firstRow - PopupHeight;
+}
 constexpr int16_t Jackpot[4] = {0, 2500, 3500, 5000};  // clue 1 has none
 
 void buildWheel(int item) {
@@ -66,8 +70,8 @@ void drawSlots(int top) {
     }
 }
 
-bool onSolveButton(const PressRecord& press, int offset) {
-    return press.row == offset + 15 && press.column >= 35 && press.column <= 41;
+bool onSolveButton(const PressRecord& press, int boxTop) {
+    return press.row == boxTop + 7 && press.column >= 35 && press.column <= 41;
 }
 
 }  // namespace
@@ -87,8 +91,8 @@ int spinWheel() {
     if (item < 0 || item > 3) return SpinNoMoney;  // the solution is played without the wheel
 
     saveScreen();
-    const int offset = PopupOffset[item];
-    openBox(15, 8 + offset, 55, 16 + offset, Red, White);
+    const int boxTop = popupTop(item);
+    openBox(PopupLeft, boxTop, PopupRight, boxTop + PopupHeight - 1, Red, White);
 
     if (game.consonantsRemain == 0) {
         moveCursor(10, 5);
@@ -134,7 +138,7 @@ int spinWheel() {
                 press = &game.rightPress;
             if (press != nullptr) {
                 slow = 1;
-                if (onSolveButton(*press, offset)) game.solveChosen = 1;
+                if (onSolveButton(*press, boxTop)) game.solveChosen = 1;
             }
         }
         if (game.solveChosen != 0) slow = 10;
