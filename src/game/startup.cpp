@@ -143,7 +143,7 @@ void runProgram(int argc, const char* const* argv) {
     if (found.videoMode != VideoMonochrome) setVideoMode(VideoColour);
     int options = firstArgumentPass(argc, argv);
     if (options == 0) {
-        if (chooseOptions(OptionsAtStartup) == 0) shutDown();
+        if (chooseOptions(OptionsAtStartup) == OptionsCancelled) shutDown();
     } else {
         applyOptionTable(argc, argv);
     }

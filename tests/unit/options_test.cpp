@@ -15,7 +15,7 @@ class OptionsTest : public HeadlessTest {};
 
 TEST_F(OptionsTest, StartupScreenShowsBannerChoicesAndPrompt) {
     backend.key(Enter);
-    EXPECT_EQ(chooseOptions(OptionsAtStartup), 1);
+    EXPECT_EQ(chooseOptions(OptionsAtStartup), OptionsDone);
     EXPECT_EQ(charAt(2, 1), FrameTopLeft);
     EXPECT_EQ(charAt(79, 25), FrameBottomRight);
     EXPECT_EQ(attrAt(2, 1), WhiteOnCyan);
@@ -42,7 +42,7 @@ TEST_F(OptionsTest, StartupScreenShowsBannerChoicesAndPrompt) {
 
 TEST_F(OptionsTest, InGameScreenShowsTheRequestAndTheClueModeRow) {
     backend.key(Enter);
-    EXPECT_EQ(chooseOptions(OptionsInGame), 1);
+    EXPECT_EQ(chooseOptions(OptionsInGame), OptionsDone);
     EXPECT_EQ(rowText(5, 17, 47), "       Specify the options to change:          ");
     EXPECT_EQ(attrAt(24, 5), 0x70);
     EXPECT_EQ(rowText(7, 19, 42), "(Some options will not change immediately)");
@@ -122,7 +122,7 @@ TEST_F(OptionsTest, KeysChangeTheirSettings) {
             resetGameState();
             game.settings.mouseEnabled = -1;
             backend.type(c.keys).key(Enter);
-            EXPECT_EQ(chooseOptions(mode), 1);
+            EXPECT_EQ(chooseOptions(mode), OptionsDone);
             EXPECT_TRUE(backend.scriptEmpty());
             const GameSettings& s = game.settings;
             EXPECT_EQ(s.playerCount, c.expected.players);
@@ -160,7 +160,7 @@ TEST_F(OptionsTest, EscapeReturnsAtOnceKeepingTheChanges) {
         SCOPED_TRACE(mode);
         resetGameState();
         backend.type("3d").key(Escape).key('1', 10);
-        EXPECT_EQ(chooseOptions(mode), 0);
+        EXPECT_EQ(chooseOptions(mode), OptionsCancelled);
         EXPECT_EQ(game.settings.playerCount, 3);
         EXPECT_EQ(game.settings.moneyMode, 1);
         EXPECT_EQ(readKey(), '1');  // the key after Escape was left unread
@@ -175,7 +175,7 @@ TEST_F(OptionsTest, ExtendedKeysChangeNothing) {
         // 0x02 and 0x12 are the scan codes of the keys 1 and E: as extended
         // keys they choose nothing, nor does F1.
         backend.extendedKey(0x02).extendedKey(0x12).extendedKey(ScanF1).key(Enter);
-        EXPECT_EQ(chooseOptions(OptionsAtStartup), 1);
+        EXPECT_EQ(chooseOptions(OptionsAtStartup), OptionsDone);
         EXPECT_EQ(game.settings.playerCount, 1);
         EXPECT_EQ(game.settings.expertLevel, 0);
         EXPECT_TRUE(backend.scriptEmpty());
