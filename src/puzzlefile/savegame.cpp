@@ -1,14 +1,7 @@
 #include "puzzlefile/savegame.h"
 
-#include <dirent.h>
-#include <strings.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -22,7 +15,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/datafolders.h"
-#include "platform/dirsearch.h"
+#include "platform/folders.h"
 #include "platform/regularfile.h"
 #include "puzzlefile/format/savedgame.h"
 #include "puzzlefile/reader.h"
@@ -110,20 +103,7 @@ void applySavedGame(const SavedGame& saved, bool players) {
 // Whether saves of the open puzzle file go beside it: for a file of the
 // current directory while that directory is writable. Others go to the
 // user's save folder.
-bool savesBesidePuzzle() { return game.puzzleFolder.empty() && access(".", W_OK) == 0; }
-
-// Makes `path` and the folders above it that are missing, each with mode
-// 0700. Returns 0 or an error number.
-int makeFolders(const std::string& path) {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-        if (slash == std::string::npos) break;
-    }
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) return errno;
-    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-}
+bool savesBesidePuzzle() { return game.puzzleFolder.empty() && folderWritable(""); }
 
 // Writes the saved game file `name` where saves of the open puzzle file go.
 // Returns the reason it failed, for the player, or an empty text.
@@ -138,26 +118,6 @@ std::string writeSave(const std::string& name, const std::vector<uint8_t>& bytes
     return activeBackend().keepWrittenFiles();
 }
 
-// The path of an existing saved game file in `folder` (empty: the current
-// directory): `name` itself, or else a file whose name differs from it only
-// in case. Empty when there is none.
-std::string findSaveFile(const std::string& folder, const std::string& name) {
-    FoundFile exact{folder, name};
-    struct stat info;
-    if (lstat(foundPath(exact).c_str(), &info) == 0) return foundPath(exact);
-    std::string found;
-    if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-                found = foundPath({folder, entry->d_name});
-                break;
-            }
-        }
-        closedir(dir);
-    }
-    return found;
-}
-
 // Where Restore looks for `name`, in order, and what it finds first; empty
 // when there is no such file anywhere.
 std::string locateSaveFile(const std::string& name) {
@@ -170,30 +130,8 @@ std::string locateSaveFile(const std::string& name) {
         folders.push_back(game.puzzleFolder);
     }
     for (const std::string& folder : folders)
-        if (std::string path = findSaveFile(folder, name); !path.empty()) return path;
+        if (std::string path = findIgnoringCase(folder, name); !path.empty()) return path;
     return {};
-}
-
-// Reads a regular file whole, without blocking on anything else (a FIFO or
-// a device is refused). At most `limit` bytes; a longer file is refused.
-bool readRegularFile(const std::string& name, size_t limit, std::vector<uint8_t>& bytes) {
-    int fd = openRegularDescriptor(name);
-    if (fd < 0) return false;
-    struct stat info;
-    bool ok = fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) <= limit;
-    bytes.assign(limit + 1, 0);
-    size_t done = 0;
-    while (ok) {
-        ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-        if (done > limit) ok = false;
-    }
-    close(fd);
-    bytes.resize(done);
-    return ok;
 }
 
 // `text` cut into lines of at most `width` columns at its blanks (a word
