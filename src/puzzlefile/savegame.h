@@ -14,7 +14,3 @@ enum RestoreResult : int {
 // The Restore command.
 RestoreResult restoreGame();
 
-// The prompts; askSaveSuffix returns 'd' for Enter, else the key (Escape for
-// Escape). askRestorePlayers returns nonzero for Y or y.
-int askSaveSuffix(const char* name);
-int askRestorePlayers();
