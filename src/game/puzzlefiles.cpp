@@ -8,6 +8,7 @@
 #include "game/state/state.h"
 #include "platform/console.h"
 #include "platform/datafolders.h"
+#include "platform/printable.h"
 #include "platform/regularfile.h"
 
 namespace {
@@ -24,6 +25,7 @@ void copyName(char* destination, const char* source, size_t limit) {
 }  // namespace
 
 bool findPuzzleFiles(const char* pattern, FileSearch& search) {
+    activeBackend().refreshStoredFiles();
     return findInFolders(pattern, processDataFolders().puzzleFolders, search);
 }
 
@@ -35,11 +37,12 @@ void endNoPuzzleFiles(const char* pattern) {
         if (std::getenv("TAVRINEL_PUZZLES") != nullptr) line += " (TAVRINEL_PUZZLES is empty)";
     } else {
         line += "puzzle folders searched: ";
-        for (size_t i = 0; i < folders.size(); ++i) line += (i > 0 ? ", " : "") + folders[i];
+        for (size_t i = 0; i < folders.size(); ++i) line += (i > 0 ? ", " : "") + printableName(folders[i]);
     }
     std::string tooLong = nameTooLong(pattern, folders);
     if (!tooLong.empty())
-        line += "; " + tooLong + " is not listed: a puzzle file's name has at most 8 characters before .pzl";
+        line += "; " + printableName(tooLong) +
+                " is not listed: a puzzle file's name has at most 8 characters before .pzl";
     activeBackend().printStdout(NoFilesMessage);
     activeBackend().printStderr((line + "\n").c_str());
     endProgram(4);

@@ -7,7 +7,9 @@
 #include "platform/dirsearch.h"
 
 // Searches the puzzle files of `pattern`: the current directory, and when
-// it has none, the puzzle folders. False when nothing matches anywhere.
+// it has none, the puzzle folders, after the backend has brought in the
+// files kept elsewhere (refreshStoredFiles). False when nothing matches
+// anywhere.
 bool findPuzzleFiles(const char* pattern, FileSearch& search);
 
 // Gives the terminal back, says that no puzzle file was found (on standard

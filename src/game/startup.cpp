@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dirsearch.h"
+#include "platform/printable.h"
 #include "puzzlefile/chooser.h"
 #include "puzzlefile/reader.h"
 #include "screens/names.h"
@@ -154,7 +155,7 @@ void runProgram(int argc, const char* const* argv) {
 
     std::FILE* stream = openChosenPuzzleFile(search);
     if (stream == nullptr) {
-        std::string text = "Unable to open " + foundPath(currentMatch(search)) + " \n";
+        std::string text = "Unable to open " + printableName(foundPath(currentMatch(search))) + " \n";
         endWithMessage(text.c_str(), 4);
     }
     keepPuzzleStream(stream);

@@ -102,6 +102,14 @@ public:
     // system need nothing more.
     virtual std::string keepWrittenFiles() { return {}; }
 
+    // Called before the game lists the puzzle folders (the chooser) or looks
+    // for a saved game (Restore), so that an output that keeps files
+    // somewhere else (the browser page's storage) brings in what another
+    // instance of the game kept there meanwhile. Blocks until that is done,
+    // for a bounded time; a store that cannot be read leaves the files as
+    // they are. Files on a real file system need nothing.
+    virtual void refreshStoredFiles() {}
+
     // Ends the program with `status`: gives the terminal back first (close).
     // The headless backend throws ProgramExit instead so that tests go on.
     [[noreturn]] virtual void endProgram(int status) = 0;

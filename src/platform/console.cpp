@@ -161,14 +161,18 @@ int64_t visibleCalendarMs() { return console.backend->calendarMs() - unseenMs();
 
 // The output is too small for the screen: the game holds still until it has
 // grown. What is typed or clicked meanwhile is dropped, since the player
-// cannot see what it would act on; the time passes unseen.
+// cannot see what it would act on; the time passes unseen. A suspend
+// inside the hold is the backend's suspended time already: it is left out
+// of the hidden time, so that each stopped millisecond is counted once.
 void holdBehindNotice() {
-    int64_t from = console.backend->monotonicMs();
+    const int64_t from = console.backend->monotonicMs();
+    const int64_t suspendedBefore = console.backend->suspendedMs();
     if (console.toneHz > 0) console.backend->toneOff();  // no tone sounds on behind the notice
     console.backend->waitInput(-1);
     while (console.backend->pollInput().kind != InputEvent::None) {
     }
-    console.hiddenMs += console.backend->monotonicMs() - from;
+    const int64_t suspended = console.backend->suspendedMs() - suspendedBefore;
+    console.hiddenMs += console.backend->monotonicMs() - from - suspended;
     if (console.toneHz > 0) console.backend->toneOn(console.toneHz, console.toneKind);
 }
 

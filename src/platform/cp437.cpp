@@ -1,5 +1,9 @@
 #include "platform/cp437.h"
 
+#include <string_view>
+
+#include "platform/utf8.h"
+
 const char32_t cp437ToUnicode[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0x00
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -44,40 +48,10 @@ int unicodeToCp437(char32_t character) {
 
 namespace {
 
-// The character of the UTF-8 sequence at text[0..], or -1 when the bytes
-// there are no whole, shortest sequence of a character; `length` is set to
-// the bytes it takes.
-long decodeUtf8(const unsigned char* text, int& length) {
-    unsigned char lead = text[0];
-    long character;
-    if (lead < 0x80) {
-        length = 1;
-        return lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        character = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        character = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        character = lead & 0x07;
-    } else {
-        return -1;
-    }
-    for (int k = 1; k < length; ++k) {
-        if ((text[k] & 0xC0) != 0x80) return -1;  // also the terminating zero
-        character = (character << 6) | (text[k] & 0x3F);
-    }
-    if ((length == 3 && character < 0x800) || (length == 4 && character < 0x10000) ||
-        (character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF)
-        return -1;
-    return character;
-}
-
-bool validUtf8(const unsigned char* text) {
-    for (int length = 0; *text; text += length)
-        if (decodeUtf8(text, length) < 0) return false;
+bool validUtf8(std::string_view text) {
+    char32_t character = 0;
+    for (size_t at = 0, length = 0; at < text.size(); at += length)
+        if ((length = decodeUtf8(text, at, character)) == 0) return false;
     return true;
 }
 
@@ -85,14 +59,16 @@ bool validUtf8(const unsigned char* text) {
 
 void cp437FromUtf8(const char* text, char* out, int outSize) {
     if (outSize <= 0) return;
-    const auto* in = reinterpret_cast<const unsigned char*>(text);
+    const std::string_view in(text);
     const bool utf8 = validUtf8(in);
     int written = 0;
-    for (int length = 1; *in && written < outSize - 1; in += length) {
+    for (size_t at = 0, length = 1; at < in.size() && written < outSize - 1; at += length) {
         length = 1;
-        int byte = *in;
+        int byte = static_cast<unsigned char>(in[at]);
         if (utf8 && byte >= 0x80) {
-            byte = unicodeToCp437(static_cast<char32_t>(decodeUtf8(in, length)));
+            char32_t character = 0;
+            length = decodeUtf8(in, at, character);
+            byte = unicodeToCp437(character);
             if (byte < 0) byte = '?';
         }
         out[written++] = static_cast<char>(byte);

@@ -62,7 +62,8 @@ public:
     // notice and return false.
     HeadlessBackend& resize(int columns, int rows, int idleMs = 0);
     // The program is suspended for stoppedMs (Ctrl+Z, then fg): the clocks
-    // move on by that much, and suspendedMs grows by it.
+    // move on by that much, and suspendedMs grows by it; behind the
+    // too-small notice too, as when Ctrl+Z is pressed while it is shown.
     HeadlessBackend& suspend(int stoppedMs, int idleMs = 0);
     bool scriptEmpty() const { return script_.empty(); }
 
@@ -106,6 +107,10 @@ public:
     // From now on keepWrittenFiles answers with `reason` (empty: kept).
     void refuseToKeepFiles(const std::string& reason) { keepRefusal_ = reason; }
     int keepRequests() const { return keepRequests_; }
+    // Runs `action` at every refreshStoredFiles: what another instance of
+    // the game stores meanwhile (a file that appears in a folder).
+    void onRefreshStoredFiles(std::function<void()> action) { onRefresh_ = std::move(action); }
+    int refreshRequests() const { return refreshRequests_; }
 
     // Backend
     bool open(std::string& reason) override {
@@ -138,6 +143,10 @@ public:
     std::string keepWrittenFiles() override {
         ++keepRequests_;
         return keepRefusal_;
+    }
+    void refreshStoredFiles() override {
+        ++refreshRequests_;
+        if (onRefresh_) onRefresh_();
     }
     [[noreturn]] void endProgram(int status) override { throw ProgramExit{status}; }
 
@@ -194,6 +203,8 @@ private:
     std::string refusal_;
     std::string keepRefusal_;
     int keepRequests_ = 0;
+    std::function<void()> onRefresh_;
+    int refreshRequests_ = 0;
     std::string stdout_;
     std::string stderr_;
 };

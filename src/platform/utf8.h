@@ -1,8 +1,11 @@
 #pragma once
-// UTF-8 encoding of one Unicode character, shared by the puzzle tool and the
-// programs that read the terminal back (tests, benchmark).
+// UTF-8 encoding and decoding of one Unicode character, shared by the game,
+// the puzzle tool and the programs that read the terminal back (tests,
+// benchmark).
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 inline void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -20,4 +23,35 @@ inline void appendUtf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+// Decodes the character at `at`; returns its length in bytes, or 0 for an
+// ill-formed sequence (overlong forms, surrogates and values past U+10FFFF
+// included, and a sequence cut short by the end of `text`).
+inline size_t decodeUtf8(std::string_view text, size_t at, char32_t& character) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    size_t length = 0;
+    char32_t value = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        character = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, value = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, value = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, value = lead & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    character = value;
+    return length;
 }

@@ -99,6 +99,7 @@ std::string locateSaveFile(const std::string& name) {
 // The saved game `name`, checked whole; nullopt when there is none or it is
 // damaged.
 std::optional<SavedGame> readSave(const std::string& name) {
+    activeBackend().refreshStoredFiles();  // what another instance kept meanwhile
     const std::string path = locateSaveFile(name);
     std::vector<uint8_t> bytes;
     if (path.empty() || !readRegularFile(path, MaxSavedGameBytes, bytes)) return std::nullopt;

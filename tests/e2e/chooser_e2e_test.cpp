@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "game_fixture.h"
 #include "platform/console.h"
 
@@ -152,4 +154,29 @@ TEST_F(DescriptionBox, ANoBreakSpaceTakesOneColumn) {
     std::string shown;
     for (const char c : line) shown += c == '\xFF' ? std::string("\u00a0") : std::string(1, c);
     EXPECT_TRUE(waitForCells({{7, 10, shown, BlackOnBrown}, {77, 10, " ", BlackOnBrown}})) << term().dump();
+}
+
+// A file listed under a name with the 8-bit CSI in it and gone when it is
+// chosen: the message that names it, printed once the terminal is given
+// back, shows the byte escaped instead of sending it, which an 8-bit
+// terminal would obey ("\x9b?1049h" would switch it to its alternate screen).
+class ChosenFile : public GameTest {};
+
+TEST_F(ChosenFile, ThatCannotBeOpenedIsNamedWithItsControlBytesEscaped) {
+    const std::string name = "\x9b?1049h.pzl";
+    start({"-n", "-p1Ann"}, {{"plain.pzl", smallPuzzleFile(1)}, {name, smallPuzzleFile(1)}});
+    ASSERT_TRUE(waitForText("Enter puzzle number [ 1]:"));
+    std::filesystem::remove(dir.file(name));
+    type("2");
+    key(VTERM_KEY_ENTER);
+    std::optional<ExitStatus> status = waitForExit();
+    ASSERT_TRUE(status.has_value()) << term().dump();
+    EXPECT_EQ(status->describe(), "exit status 4");
+    EXPECT_FALSE(term().altScreen());
+    const std::string& out = term().output();
+    const size_t givenBack = out.rfind("\x1b[?1049l");
+    ASSERT_NE(givenBack, std::string::npos) << printable(out);
+    const std::string after = out.substr(givenBack);
+    EXPECT_EQ(after.find('\x9b'), std::string::npos) << printable(after);
+    EXPECT_NE(after.find("Unable to open \\x9b?1049h.pzl \r\n"), std::string::npos) << printable(after);
 }

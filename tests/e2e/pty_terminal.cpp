@@ -340,6 +340,16 @@ void PtyTerminal::key(VTermKey key, VTermModifier mod) {
     flushAnswers();
 }
 
+std::string PtyTerminal::encodedKey(VTermKey key) {
+    flushAnswers();
+    vterm_keyboard_key(vt_, key, VTERM_MOD_NONE);
+    std::string bytes;
+    char buffer[64];
+    size_t n;
+    while ((n = vterm_output_read(vt_, buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
+    return bytes;
+}
+
 void PtyTerminal::functionKey(int n, VTermModifier mod) {
     key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(n)), mod);
 }

@@ -88,6 +88,10 @@ public:
     const std::string& output() const { return output_; }
     size_t bytesReceived() const { return output_.size(); }
 
+    // The bytes the terminal would send for `key` now, not sent: "\e[A" for
+    // Up, "\eOA" while the program has the keypad's application mode on.
+    std::string encodedKey(VTermKey key);
+
     // Input, encoded by libvterm and sent at once.
     void key(VTermKey key, VTermModifier mod = VTERM_MOD_NONE);
     void functionKey(int n, VTermModifier mod = VTERM_MOD_NONE);  // F1 is 1

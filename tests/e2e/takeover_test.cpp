@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstring>
+#include <random>
+#include <thread>
 
 #include "game_fixture.h"
 
@@ -50,11 +53,20 @@ protected:
         EXPECT_NE(term().mouseMode(), VTERM_PROP_MOUSE_NONE);
     }
 
+    // What the game left set on the terminal; empty when it gave it all back.
+    std::string modesLeftOn() {
+        std::string left;
+        if (term().altScreen()) left += " the alternate screen;";
+        if (term().mouseMode() != VTERM_PROP_MOUSE_NONE) left += " mouse reports;";
+        if (!term().cursorVisible()) left += " a hidden cursor;";
+        if (term().encodedKey(VTERM_KEY_UP) != "\x1b[A") left += " the keypad's application mode;";
+        ::testing::AssertionResult discipline = sameLineDiscipline(term().initialTermios(), term().currentTermios());
+        if (!discipline) left += std::string(" ") + discipline.message() + ";";
+        return left;
+    }
+
     void expectTerminalGivenBack() {
-        EXPECT_FALSE(term().altScreen()) << term().dump();
-        EXPECT_EQ(term().mouseMode(), VTERM_PROP_MOUSE_NONE);
-        EXPECT_TRUE(term().cursorVisible());
-        EXPECT_TRUE(sameLineDiscipline(term().initialTermios(), term().currentTermios()));
+        EXPECT_EQ(modesLeftOn(), "") << term().dump();
         // Nothing the game drew stays on the screen the shell gets back.
         EXPECT_FALSE(term().screenContains(OptionsPrompt)) << term().dump();
     }
@@ -94,6 +106,49 @@ TEST_F(Takeover, EveryEndingGivesTheTerminalBack) {
         }
         expectTerminalGivenBack();
     }
+}
+
+// A signal in the first milliseconds of the program, many times: whenever it
+// comes, the program ends as the signal asks, 128 + the signal, and gives
+// the terminal back; killed by the signal itself only while it has written
+// nothing yet. Half the signals are sent 0 to 8 ms after the start, half as
+// the first bytes arrive (the terminal being taken). Bounded by a count and
+// a time.
+TEST_F(Takeover, ASignalInTheFirstMillisecondsLeavesTheTerminalAsItWas) {
+    constexpr int Starts = 400;
+    const int signals[] = {SIGHUP, SIGQUIT, SIGTERM, SIGINT, SIGUSR1};
+    const Clock::time_point budget = deadlineIn(15000);
+    std::mt19937 random(5);
+    int starts = 0, badStatus = 0, leftChanged = 0;
+    std::string firstFaults;
+    for (; starts < Starts && msUntil(budget) > 0; ++starts) {
+        const int sig = signals[starts % 5];
+        start();
+        if (starts % 2 == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 8000)(random)));
+        } else {
+            ASSERT_TRUE(term().waitFor([&] { return term().bytesReceived() > 0; }, "the first bytes"));
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 300)(random)));
+        }
+        term().signal(sig);
+        std::optional<ExitStatus> status = waitForExit();
+        ASSERT_TRUE(status.has_value()) << strsignal(sig) << " did not end the game\n" << term().dump();
+        std::string fault;
+        if (status->shellStatus() != 128 + sig || (status->signaled && term().bytesReceived() > 0)) {
+            ++badStatus;
+            fault += " " + status->describe() + " after " + std::to_string(term().bytesReceived()) + " bytes;";
+        }
+        const std::string left = modesLeftOn();
+        if (!left.empty()) {
+            ++leftChanged;
+            fault += " left on:" + left;
+        }
+        if (!fault.empty() && badStatus + leftChanged <= 6)
+            firstFaults += std::string("\n  ") + strsignal(sig) + ":" + fault;
+    }
+    EXPECT_EQ(badStatus, 0) << "of " << starts << " starts, ended otherwise than the signal asks:" << firstFaults;
+    EXPECT_EQ(leftChanged, 0) << "of " << starts << " starts, the terminal was not given back:" << firstFaults;
+    EXPECT_GE(starts, 50) << "too few starts in the time given";
 }
 
 // A write past the file size limit or into a closed pipe fails with an

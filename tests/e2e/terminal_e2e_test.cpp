@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <random>
+#include <thread>
 
 #include "game_fixture.h"
 
@@ -320,6 +323,46 @@ TEST_F(Terminals, ASmallerTerminalHoldsTheGameStillAndResizingBackLeavesTheScree
     term().resize(80, 25);
     ASSERT_TRUE(term().waitFor([&] { return screenAt(term()) == drawn; }, "the screen as it was"))
         << firstDifference(screenAt(term()), drawn);
+    // And the game goes on where it was: A had not been guessed.
+    type("a");
+    EXPECT_TRUE(waitForCells({{10, 5, ">A_", 0x0E}}));
+}
+
+// The window made small and, a moment later, large again, many times: the
+// second change may come at any point of the game's way from reading the
+// size to its wait, and the game must leave the notice by itself every time
+// and show the whole screen. The game reads the new size a few tens of
+// microseconds after the signal: most tries fall there, the others anywhere
+// in 4 ms. Bounded by a count and a time.
+TEST_F(Terminals, EveryQuickResizeBackIsSeenAndLeavesTheNotice) {
+    startPlaying({"-p1Ann"});
+    ASSERT_TRUE(passDescriptionBox());
+    ASSERT_TRUE(waitForGameScreen());
+    const std::vector<Seen> drawn = screenAt(term());
+    constexpr int Tries = 600;
+    const Clock::time_point budget = deadlineIn(15000);
+    std::mt19937 random(20);
+    int tries = 0, onNotice = 0, notWhole = 0;
+    for (; tries < Tries && msUntil(budget) > 0; ++tries) {
+        term().resize(70, 20);
+        const int spreadUs = tries % 4 == 3 ? 4000 : tries % 4 == 2 ? 1000 : 150;
+        const int waitUs = std::uniform_int_distribution<int>(0, spreadUs)(random);
+        if (waitUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(waitUs));
+        // Back to 80x25 or to 81x26, where the screen stands at the same place.
+        const bool wider = (tries / 2) % 2 == 1;
+        term().resize(wider ? 81 : 80, wider ? 26 : 25);
+        if (term().waitFor([&] { return !term().screenContains(Notice) && screenAt(term()) == drawn; },
+                           "the game screen", 2000))
+            continue;
+        ++(term().screenContains(Notice) ? onNotice : notWhole);
+        // Another size wakes the game for the next try.
+        term().resize(83, 27);
+        ASSERT_TRUE(term().waitFor([&] { return screenAt(term(), 1, 1) == drawn; }, "the screen in the middle"))
+            << firstDifference(screenAt(term(), 1, 1), drawn);
+    }
+    EXPECT_EQ(onNotice, 0) << "of " << tries << " tries, the game stayed on the notice";
+    EXPECT_EQ(notWhole, 0) << "of " << tries << " tries, the screen was not shown whole";
+    EXPECT_GE(tries, 100) << "too few tries in the time given";
     // And the game goes on where it was: A had not been guessed.
     type("a");
     EXPECT_TRUE(waitForCells({{10, 5, ">A_", 0x0E}}));

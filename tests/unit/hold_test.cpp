@@ -1,7 +1,8 @@
 // An output too small for the screen holds the game still: what is typed or
 // clicked behind the notice is dropped, no tone sounds on, and the game's
 // clocks leave out the time the screen could not be seen, as they leave out
-// the time the program was suspended. On the virtual clock.
+// the time the program was suspended, each stopped millisecond once (a
+// suspend behind the notice as well). On the virtual clock.
 
 #include <functional>
 
@@ -55,6 +56,18 @@ TEST_F(HoldTest, AGuessTimeLimitCountsOnlyTheTimeTheScreenCouldBeSeen) {
          [](HeadlessBackend& b) { b.suspend(60000, 20000).key('b', 5000); }, 'b', "  25"},
         {"without a pause the limit runs out", [](HeadlessBackend& b) { b.key('b', 40000); }, CmdTimeout,
          "  31"},
+        // Ctrl+Z behind the notice: the 15 s stopped are left out once, the
+        // 2 s seen behind the notice as well.
+        {"15 s suspended behind the notice between 5 and 7 seen seconds",
+         [](HeadlessBackend& b) {
+             b.resize(40, 10, 5000).suspend(15000, 1000).resize(80, 25, 1000).key('b', 2000);
+         },
+         'b', "   7"},
+        {"the limit runs out in seen time after a suspend behind the notice",
+         [](HeadlessBackend& b) {
+             b.resize(40, 10, 5000).suspend(15000, 1000).resize(80, 25, 1000).key('b', 35000);
+         },
+         CmdTimeout, "  31"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -275,6 +275,34 @@ TEST_F(GameLoopTest, TheChooserInTheGameListsThePuzzleFoldersFiles) {
     std::filesystem::current_path(directory.path());
 }
 
+// Where the output keeps files elsewhere (the browser's storage, shared by
+// tabs), the chooser lists what another instance kept there meanwhile: the
+// backend brings it in before the folders are read.
+TEST_F(GameLoopTest, TheChooserListsAPuzzleFileKeptElsewhereMeanwhile) {
+    std::filesystem::create_directories("folder");
+    PuzzleFileContents other = onePuzzle(0, {"KL", "MN", "OP", "QR", "ST"});
+    TemporaryDirectory::write("folder/first.pzl", buildPuzzleFile(other));
+    std::filesystem::create_directory("empty");
+    std::filesystem::current_path("empty");
+    environment.set("TAVRINEL_PUZZLES", directory.path().string() + "/folder");
+    game.settings.mouseEnabled = 0;
+    const std::string later = directory.path().string() + "/folder/later.pzl";
+    backend.onRefreshStoredFiles([&] {
+        if (!std::filesystem::exists(later)) TemporaryDirectory::write(later, buildPuzzleFile(other));
+    });
+    game.fileUsable = 1;
+    openingBox();
+    backend.key(CmdPuzzles);
+    backend.key('2', 500).key(Enter);   // the chooser: later.pzl, listed after first.pzl
+    backend.key(Enter, 500);            // its description box
+    backend.key(CmdQuit, 500);
+    EXPECT_EQ(play(onePuzzle(0, {"AB", "EF", "GH", "IJ", "CD"})), 0);
+    EXPECT_TRUE(backend.scriptEmpty());
+    EXPECT_GE(backend.refreshRequests(), 1);
+    EXPECT_STREQ(game.puzzleFileName, "later.pzl");
+    std::filesystem::current_path(directory.path());
+}
+
 TEST_F(GameLoopTest, AnItemWithoutLettersCanOnlyBeLeft) {
     openingBox();
     backend.type("abc").key(CmdQuit);

@@ -313,6 +313,7 @@ TEST(PzlSource, CleanSourcesGiveNoMessages) {
         {"70-byte description", "Description: " + std::string(70, 'd') + "\n" + puzzle},
         {"three lines in an item", puzzle + "Clue 1: AB\nClue 1: CD\n"},
         {"a single blank line", puzzle + "Clue 1:  \n"},
+        {"a gap written as dots", puzzle + "Clue 2: SALT ... PEPPER\n"},
         // The description box draws every byte as its glyph.
         {"glyphs of control bytes in a description",
          "Description: \xE2\x80\xA2 \xE2\x97\x98 \xE2\x99\xAA \xE2\x86\x90\n" + puzzle},
@@ -365,6 +366,10 @@ TEST(PzlSource, EveryErrorAndWarningNamesItsLine) {
         {"text beyond column 65", puzzle + "Clue 4: " + std::string(65, ' ') + "END\n", W, 7, "beyond column 65"},
         {"small letters", puzzle + "Clue 2: SOME small\n", W, 7, "'s' (byte 0x73): small and accented"},
         {"accented letters", puzzle + "Clue 2: CAF\xC3\x89\n", W, 7, "'\xC3\x89' (byte 0x90)"},
+        // The game draws the letters still to guess as underscores.
+        {"a gap written as underscores", puzzle + "Clue 3: SALT ___ PEPPER\n", W, 7,
+         "'_' (byte 0x5F): an underscore looks like a letter still to guess; write a gap as ..."},
+        {"one underscore in a solution", puzzle + "Solution: FISH_CHIPS\n", W, 7, "'_' (byte 0x5F)"},
         {"one-character line", puzzle + "Solution: A\n", W, 7,
          "a line of one character, 'A' (byte 0x41), shows as a blank"},
         {"clue whose only line is one character", "Puzzle\nClue 1: A\nClue 2: TWO\nClue 3: SIX\nClue 4: TEN\n"

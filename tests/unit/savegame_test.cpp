@@ -364,6 +364,22 @@ TEST_F(SaveFolderTest, RestoreOfAFolderPuzzleLooksInTheSaveFolderFirstThenBeside
     }
 }
 
+// Restore finds a save that another instance kept in the output's storage
+// after this one started: the backend brings it in before Restore looks.
+TEST_F(SaveFolderTest, RestoreFindsASaveKeptElsewhereMeanwhile) {
+    game.puzzleFolder = "folder";
+    game.currentPlayer = 3;
+    backend.onRefreshStoredFiles([&] {
+        std::filesystem::create_directories("data/tavrinel/saves");
+        TemporaryDirectory::write("data/tavrinel/saves/test.SV2", withCurrentPlayer(1));
+    });
+    backend.key('2').key('y');
+    EXPECT_EQ(restoreGame(), Restored);
+    EXPECT_EQ(backend.refreshRequests(), 1);
+    EXPECT_EQ(game.currentPlayer, 1);
+    EXPECT_TRUE(backend.scriptEmpty());
+}
+
 TEST_F(SaveFolderTest, ASaveThatCannotBeWrittenIsShownInABoxAndTheGameGoesOn) {
     std::filesystem::create_directory("data");
     TemporaryDirectory::write("data/tavrinel", {});  // where the save folder should be

@@ -218,6 +218,8 @@ TEST_F(StartupInDirectoryTest, TheLineOnStandardErrorNamesTheFoldersAndATooLongN
          "tavrinel: puzzle folders searched: " + here + "/long" + tooLong + "\n"},
         {"a pattern that does not", here + "/long", {"words"},
          "tavrinel: puzzle folders searched: " + here + "/long\n"},
+        {"a folder named with control bytes, escaped", here + "/\x1b[2J\x07:" + here + "/empty", {},
+         "tavrinel: puzzle folders searched: " + here + "/\\x1b[2J\\x07, " + here + "/empty\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

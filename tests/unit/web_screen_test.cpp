@@ -251,6 +251,7 @@ TEST(WebPuzzleName, AnAddedFileIsTakenOnlyWhenTheChooserWouldListIt) {
         {"wo\trds.pzl", "wo\trds.pzl is not added: a puzzle file's name neither begins with a blank nor holds control "
                         "characters"},
         {"a/b.pzl", "That file has no name the game can use."},
+        {std::string("ok.pzl\0.pzl", 11), "That file has no name the game can use."},
         {"", "That file has no name the game can use."},
     };
     for (const Case& c : cases) {

@@ -37,6 +37,12 @@ void checkLine(const TextLine& line, Diagnostics& diagnostics) {
             break;
         }
     }
+    // The game draws every letter still to guess as an underscore, so a
+    // written one is taken for a hidden letter, and stays on the screen
+    // after the item is finished.
+    if (text.find('_') != std::string::npos)
+        warn(diagnostics, line.origin,
+             describeByte('_') + ": an underscore looks like a letter still to guess; write a gap as ...");
     if (showsBlank(line) && text[0] != ' ')
         warn(diagnostics, line.origin,
              "a line of one character, " + describeByte(static_cast<uint8_t>(text[0])) +

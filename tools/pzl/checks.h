@@ -8,10 +8,11 @@
 
 // Adds the warnings for the text of `book`, read from a source or from a
 // puzzle file alike: text beyond column 65 (never shown), small and
-// accented letters (shown from the start, never guessed), a line of one
-// character (shown as a blank line), an item with no letter to guess (the
-// game can never complete it) and a book without puzzles. Lines longer
-// than 68 bytes are errors of their own and are skipped here.
+// accented letters (shown from the start, never guessed), an underscore
+// (drawn like a letter still to guess), a line of one character (shown as
+// a blank line), an item with no letter to guess (the game can never
+// complete it) and a book without puzzles. Lines longer than 68 bytes are
+// errors of their own and are skipped here.
 void checkPuzzleText(const PuzzleBook& book, Diagnostics& diagnostics);
 
 // True when the game can list a file of this name (any directory before

@@ -140,6 +140,34 @@ var Module = (function () {
     term.onData(deliver);
     term.onBinary(deliver);
 
+    // The length, in UTF-16 units, of the longest start of `text` made of
+    // whole characters that takes at most `limit` bytes of UTF-8.
+    function fittingStart(text, limit) {
+        let used = 0;
+        let end = 0;
+        while (end < text.length) {
+            const code = text.codePointAt(end);
+            const width = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+            if (used + width > limit) break;
+            used += width;
+            end += code >= 0x10000 ? 2 : 1;
+        }
+        return end;
+    }
+
+    // Moves what the terminal sent into the game's memory at `pointer` as
+    // UTF-8: whole characters, at most `size` bytes and nothing after them.
+    // Returns the number of bytes; the rest waits for the next call.
+    const utf8 = new TextEncoder();
+    function takeInput(pointer, size) {
+        const taken = fittingStart(pending, size);
+        if (taken === 0) return 0;
+        const bytes = utf8.encode(pending.slice(0, taken));
+        pending = pending.slice(taken);
+        Module.HEAPU8.set(bytes, pointer);
+        return bytes.length;
+    }
+
     function waitInput(ms) {
         if (pending !== '' || gameOver) return Promise.resolve();
         return new Promise((resolve) => {
@@ -271,36 +299,259 @@ var Module = (function () {
     }
     $('play-again').addEventListener('click', () => location.reload());
 
-    // ---- Files ----
+    // ---- Files kept in the browser's storage ----
 
-    let persistent = false;
-    let syncChain = Promise.resolve();
+    // The user's save and puzzle folders are kept in IndexedDB file by file:
+    // a database for each folder, named by its path, whose store FILE_DATA
+    // holds a record for each file (the key its path; its contents, mode and
+    // time), the layout in which earlier versions of the page kept them. A
+    // tab stores only the files it changed and deletes only those it
+    // deleted, so that tabs open at once never erase each other's files, and
+    // reads the store again before the game lists puzzle files or looks for
+    // a saved game. Every wait on the storage has a time limit: storage that
+    // does not answer counts as storage that refused.
+    const KEPT_FOLDERS = [SAVES, USER_PUZZLES];
+    const STORE_VERSION = 21;
+    const STORE_NAME = 'FILE_DATA';
+    const STORAGE_LIMIT_MS = 2000;
+    const STORAGE_START_LIMIT_MS = 3000;
+
+    // 'starting' until the stored files are in memory, then 'kept'; 'off'
+    // when files cannot be kept at all (the page said so once).
+    let storage = 'starting';
     const fs = () => Module.FS || window.FS;
+    const databases = new Map();  // folder -> the promise of its open database
+    // What this tab knows of each kept file it has met: the version in
+    // memory it last dealt with (its node and mtime) and the time of the
+    // record that holds that version (null: not stored, or not yet).
+    const known = new Map();
 
-    // Stores the persistent folders in IndexedDB, one store at a time.
-    function keepFiles() {
-        if (!persistent) return Promise.resolve(false);
-        const run = () => new Promise((resolve) => {
-            try {
-                fs().syncfs(false, (err) => resolve(!err));
-            } catch {
-                resolve(false);
-            }
+    function withinMs(ms, promise) {
+        let timer;
+        const late = new Promise((resolve, reject) => {
+            timer = setTimeout(() => reject(new Error('no answer within ' + ms + ' ms')), ms);
         });
-        const p = syncChain.then(run, run);
-        syncChain = p.then(() => undefined, () => undefined);
-        return p;
+        return Promise.race([promise, late]).finally(() => clearTimeout(timer));
     }
+    const requestDone = (req) => new Promise((resolve, reject) => {
+        req.onsuccess = () => resolve(req.result);
+        req.onerror = () => reject(req.error);
+    });
+    // A transaction refused at its commit (the storage is full) fires abort
+    // alone, neither error nor complete.
+    const transactionDone = (tx) => new Promise((resolve, reject) => {
+        tx.oncomplete = () => resolve();
+        tx.onabort = () => reject(tx.error || new Error('the transaction was aborted'));
+    });
+
+    function openDatabase(folder) {
+        return new Promise((resolve, reject) => {
+            const req = indexedDB.open(folder, STORE_VERSION);
+            req.onupgradeneeded = () => {
+                const store = req.result.objectStoreNames.contains(STORE_NAME)
+                    ? req.transaction.objectStore(STORE_NAME) : req.result.createObjectStore(STORE_NAME);
+                if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', { unique: false });
+            };
+            req.onsuccess = () => resolve(req.result);
+            req.onerror = () => reject(req.error);
+        });
+    }
+    // The folder's database, opened once and kept open until something
+    // needs it closed (the site's data being deleted); then opened again.
+    function database(folder) {
+        let opening = databases.get(folder);
+        if (opening) return opening;
+        const forget = () => {
+            if (databases.get(folder) === opening) databases.delete(folder);
+        };
+        opening = openDatabase(folder).then((db) => {
+            db.onversionchange = () => {
+                db.close();
+                forget();
+            };
+            db.onclose = forget;
+            return db;
+        });
+        opening.catch(forget);
+        databases.set(folder, opening);
+        return opening;
+    }
+
+    const inFolder = (path, folder) => path.startsWith(folder + '/');
+    // Whether a record's key names a file right inside `folder`.
+    function keptName(folder, path) {
+        if (!inFolder(path, folder)) return false;
+        const name = path.slice(folder.length + 1);
+        return name !== '' && name !== '.' && name !== '..' && !/[/\0]/.test(name);
+    }
+    // The regular file at `path` in memory, or null.
+    function memoryFile(path) {
+        const FS = fs();
+        try {
+            const node = FS.lookupPath(path).node;
+            return FS.isFile(node.mode) ? { node, mtime: FS.stat(path).mtime.getTime(), mode: node.mode } : null;
+        } catch {
+            return null;
+        }
+    }
+    function filesInMemory(folder) {
+        const files = new Map();
+        for (const name of fs().readdir(folder)) {
+            if (name === '.' || name === '..') continue;
+            const file = memoryFile(folder + '/' + name);
+            if (file) files.set(folder + '/' + name, file);
+        }
+        return files;
+    }
+    const changedHere = (file, k) => !k || k.node !== file.node || k.mtime !== file.mtime;
+
+    // Stores one file as it is in memory now, in a transaction of its own,
+    // so that a file the storage refuses takes no other with it.
+    function storeFile(folder, path, file) {
+        const entry = { node: file.node, mtime: file.mtime, stored: null };
+        known.set(path, entry);
+        let contents;
+        try {
+            contents = fs().readFile(path);
+        } catch {
+            return Promise.resolve(false);
+        }
+        return database(folder).then((db) => {
+            const tx = db.transaction(STORE_NAME, 'readwrite');
+            tx.objectStore(STORE_NAME).put({ timestamp: new Date(file.mtime), mode: file.mode, contents }, path);
+            return transactionDone(tx);
+        }).then(() => {
+            entry.stored = file.mtime;
+            return true;
+        }, () => false);
+    }
+    function deleteStoredFile(folder, path) {
+        known.delete(path);
+        return database(folder).then((db) => {
+            const tx = db.transaction(STORE_NAME, 'readwrite');
+            tx.objectStore(STORE_NAME).delete(path);
+            return transactionDone(tx);
+        }).then(() => true, () => false);
+    }
+
+    // Stores what this tab changed in the kept folders since it last
+    // stored or read them: the files it wrote, and the deletion of those it
+    // deleted. True when all of it is stored within the time limit. A file
+    // that was refused is not tried again until it changes.
+    function keepFiles() {
+        if (storage !== 'kept') return Promise.resolve(false);
+        const work = [];
+        try {
+            for (const folder of KEPT_FOLDERS) {
+                const files = filesInMemory(folder);
+                for (const [path, file] of files) {
+                    if (changedHere(file, known.get(path))) work.push(storeFile(folder, path, file));
+                }
+                for (const [path, k] of known) {
+                    if (!inFolder(path, folder) || files.has(path)) continue;
+                    if (k.stored === null) known.delete(path);
+                    else work.push(deleteStoredFile(folder, path));
+                }
+            }
+        } catch {
+            return Promise.resolve(false);
+        }
+        return withinMs(STORAGE_LIMIT_MS, Promise.all(work)).then((kept) => kept.every(Boolean), () => false);
+    }
+
+    // The time of every record in a folder's store, by its key.
+    function storedTimes(db) {
+        return new Promise((resolve, reject) => {
+            const times = new Map();
+            const req = db.transaction(STORE_NAME, 'readonly').objectStore(STORE_NAME).index('timestamp').openKeyCursor();
+            req.onsuccess = () => {
+                const cursor = req.result;
+                if (!cursor) {
+                    resolve(times);
+                    return;
+                }
+                if (cursor.key instanceof Date) times.set(String(cursor.primaryKey), cursor.key.getTime());
+                cursor.continue();
+            };
+            req.onerror = () => reject(req.error);
+        });
+    }
+    // Puts a stored record in memory, unless the file in memory is newer
+    // (written here and not stored).
+    function placeFile(path, record) {
+        const FS = fs();
+        if (!record || !(record.contents instanceof Uint8Array) || !(record.timestamp instanceof Date) ||
+            !FS.isFile(record.mode)) return;
+        const time = record.timestamp.getTime();
+        const here = memoryFile(path);
+        if (here && here.mtime > time) return;
+        if (here) FS.unlink(path);
+        FS.writeFile(path, record.contents);
+        FS.chmod(path, record.mode & 0o777);
+        FS.utime(path, time, time);
+        known.set(path, { node: FS.lookupPath(path).node, mtime: time, stored: time });
+    }
+    // Brings a folder in memory up to its store: records this tab has not
+    // met (another tab stored them) come in, and files another tab deleted
+    // go, unless this tab changed them since.
+    async function readFolder(folder) {
+        const db = await database(folder);
+        const times = await storedTimes(db);
+        if (storage === 'off') return;
+        const wanted = [];
+        for (const [path, time] of times) {
+            const k = known.get(path);
+            if (keptName(folder, path) && !(k && k.stored === time)) wanted.push(path);
+        }
+        const files = filesInMemory(folder);
+        for (const [path, k] of known) {
+            if (!inFolder(path, folder) || k.stored === null || times.has(path)) continue;
+            const here = files.get(path);
+            if (here && changedHere(here, k)) continue;
+            if (here) fs().unlink(path);
+            known.delete(path);
+        }
+        if (wanted.length === 0) return;
+        const store = db.transaction(STORE_NAME, 'readonly').objectStore(STORE_NAME);
+        const records = await Promise.all(wanted.map((path) => requestDone(store.get(path))));
+        if (storage === 'off') return;
+        wanted.forEach((path, i) => placeFile(path, records[i]));
+    }
+    // Called by the game before it lists puzzle files or looks for a saved
+    // game. Resolves when the folders are read or the time limit passed.
+    function refreshFiles() {
+        if (storage !== 'kept') return Promise.resolve();
+        return withinMs(STORAGE_LIMIT_MS, Promise.all(KEPT_FOLDERS.map(readFolder))).then(() => undefined, () => undefined);
+    }
+    // Before the game starts: the stored files into memory, within
+    // STORAGE_START_LIMIT_MS. Storage that refuses or does not answer in
+    // that time keeps nothing for the rest of the page's life, and the page
+    // says so once.
+    function startStorage() {
+        return withinMs(STORAGE_START_LIMIT_MS, Promise.all(KEPT_FOLDERS.map(readFolder))).then(() => {
+            storage = 'kept';
+        }, (e) => {
+            storage = 'off';
+            const late = e && /^no answer within/.test(e.message);
+            notice('This browser keeps no saved games or added puzzles (its storage ' +
+                (late ? 'did not answer' : 'is blocked') + ').', 'refused');
+            for (const opening of databases.values()) opening.then((db) => db.close(), () => {});
+            databases.clear();
+        });
+    }
+
+    // ---- Files ----
 
     // The game's answer to whether its chooser can list a file of this name:
     // '' or why not. Called straight, not through ccall: ccall made while the
     // game is suspended in a wait would hand back a promise of the game's end.
+    // The name goes whole, with its length: a NUL in it must not cut it.
     function puzzleNameProblem(name) {
-        const size = Module.lengthBytesUTF8(name) + 1;
-        const ptr = Module._malloc(size);
+        const length = Module.lengthBytesUTF8(name);
+        const ptr = Module._malloc(length + 1);
         try {
-            Module.stringToUTF8(name, ptr, size);
-            return Module.UTF8ToString(Module._tav_web_puzzle_name_problem(ptr));
+            Module.stringToUTF8(name, ptr, length + 1);
+            return Module.UTF8ToString(Module._tav_web_puzzle_name_problem(ptr, length));
         } finally {
             Module._free(ptr);
         }
@@ -384,7 +635,7 @@ var Module = (function () {
     });
 
     // The file system before main runs: the folders, the bundled puzzles
-    // (read-only), the persistent folders loaded from IndexedDB.
+    // (read-only), the kept files loaded from the browser's storage.
     function prepareFiles() {
         const FS = fs();
         const addDep = Module.addRunDependency || window.addRunDependency;
@@ -406,33 +657,8 @@ var Module = (function () {
             removeDep('tav-puzzles');
         });
 
-        const IDBFS = FS.filesystems && FS.filesystems.IDBFS;
-        if (!IDBFS || !idbAvailable()) return;
-        try {
-            FS.mount(IDBFS, {}, SAVES);
-            FS.mount(IDBFS, {}, USER_PUZZLES);
-        } catch {
-            return;
-        }
-        addDep('tav-idbfs');
-        try {
-            FS.syncfs(true, (err) => {
-                // When the stored files cannot be read, nothing is stored
-                // either: a store would replace them with this empty folder.
-                persistent = !err;
-                if (err) notice('This browser keeps no saved games or added puzzles (its storage is blocked).', 'refused');
-                removeDep('tav-idbfs');
-            });
-        } catch {
-            removeDep('tav-idbfs');
-        }
-    }
-    function idbAvailable() {
-        try {
-            return typeof indexedDB !== 'undefined' && indexedDB !== null;
-        } catch {
-            return false;
-        }
+        addDep('tav-storage');
+        startStorage().finally(() => removeDep('tav-storage'));
     }
     async function loadBundledPuzzles(FS) {
         const res = await fetch('puzzles/index.json', { cache: 'no-cache' });
@@ -454,10 +680,26 @@ var Module = (function () {
 
     // ---- The command line: ?args=-2%20-d ----
 
+    // The program's arguments go on its stack: an address may give at most
+    // this many, each of at most this many bytes of UTF-8. What is cut is
+    // told in the end box.
+    const MAX_ARGUMENTS = 64;
+    const MAX_ARGUMENT_BYTES = 256;
     function argumentsFromAddress() {
         const text = new URLSearchParams(location.search).get('args');
         if (text === null) return [];
-        return text.split(/\s+/).filter((a) => a !== '');
+        const words = text.split(/\s+/).filter((a) => a !== '');
+        const taken = words.slice(0, MAX_ARGUMENTS).map((a) => a.slice(0, fittingStart(a, MAX_ARGUMENT_BYTES)));
+        if (words.length > MAX_ARGUMENTS) {
+            print('The address gave ' + words.length + ' arguments: the game took the first ' + MAX_ARGUMENTS +
+                ' and left out the other ' + (words.length - MAX_ARGUMENTS) + '.', true);
+        }
+        const cut = taken.filter((a, i) => a !== words[i]).length;
+        if (cut > 0) {
+            print((cut === 1 ? '1 argument was' : cut + ' arguments were') + ' longer than ' + MAX_ARGUMENT_BYTES +
+                ' bytes: the game took only the first ' + MAX_ARGUMENT_BYTES + ' bytes of ' + (cut === 1 ? 'it' : 'each') + '.', true);
+        }
+        return taken;
     }
 
     // ---- The game ----
@@ -482,11 +724,7 @@ var Module = (function () {
         locateFile: (path) => path,
         tavWeb: {
             write: (text) => term.write(text),
-            takeInput: () => {
-                const t = pending;
-                pending = '';
-                return t;
-            },
+            takeInput,
             waitInput,
             sleep: (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(0, ms))),
             toneOn,
@@ -494,6 +732,7 @@ var Module = (function () {
             bell,
             print,
             keepFiles,
+            refreshFiles,
             ended,
         },
     };

@@ -8,10 +8,14 @@
 // solved by typed letters and by clicks on the Letters row with its tones
 // in Web Audio, Help, a save that outlives a reload and a restore that brings
 // the players back, a save the browser could not store told as such, the end
-// of the game, and the messages of a game that cannot start. Any error on
-// the browser's console fails the step it happened in.
+// of the game, the messages of a game that cannot start, a paste longer than
+// the game's input buffer, added names that hold a NUL, an address of 300,000
+// words, and the browser's storage: two tabs that keep each other's files and
+// see them, a full storage, a storage held by another tab and one that never
+// answers at start. Any error on the browser's console fails the step it
+// happened in.
 
-import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import http from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -171,17 +175,11 @@ async function press(key) {
 }
 
 // The notice line of the page, after the add-file path has answered.
-async function addFileThroughPage(file) {
-    const before = await page.$eval('#notice', (n) => n.textContent);
-    await page.$eval('#notice', (n) => { n.textContent = ''; });
-    const input = await page.$('#file-input');
-    await input.uploadFile(file);
-    try {
-        await page.waitForFunction(() => document.getElementById('notice').textContent !== '', { timeout: 10000, polling: 20 });
-    } catch {
-        fail(`adding ${path.basename(file)} showed no notice (the notice before: "${before}")`);
-    }
-    return page.$eval('#notice', (n) => ({ text: n.textContent, kind: n.className }));
+async function addFileThroughPage(file, p = page) {
+    return noticeAfter(p, `adding ${path.basename(file)}`, async () => {
+        const input = await p.$('#file-input');
+        await input.uploadFile(file);
+    });
 }
 
 // Drops a file on the terminal, as from a file manager: the drag enters,
@@ -208,18 +206,31 @@ async function dropFileOnPage(name, bytes) {
     return { hinted, ...(await page.$eval('#notice', (n) => ({ text: n.textContent, kind: n.className }))) };
 }
 
-function fileInGame(file) {
-    return page.evaluate((f) => {
+// The notice line of the page once `action` has made it say something.
+async function noticeAfter(p, what, action, ms = 10000) {
+    const before = await p.$eval('#notice', (n) => n.textContent);
+    await p.$eval('#notice', (n) => { n.textContent = ''; });
+    await action();
+    try {
+        await p.waitForFunction(() => document.getElementById('notice').textContent !== '', { timeout: ms, polling: 20 });
+    } catch {
+        fail(`${what} showed no notice within ${ms} ms (the notice before: "${before}")`);
+    }
+    return p.$eval('#notice', (n) => ({ text: n.textContent, kind: n.className }));
+}
+
+function fileInGame(file, p = page) {
+    return p.evaluate((f) => {
         const FS = window.Module.FS || window.FS;
         const p = FS.analyzePath(f);
         return p.exists ? Array.from(FS.readFile(f)) : null;
     }, file);
 }
 
-// The names of the files stored in the IndexedDB database of one mounted
+// The names of the files stored in the IndexedDB database of one kept
 // folder (read straight from IndexedDB, not through the game).
-function storedFiles(folder) {
-    return page.evaluate((dbName) => new Promise((resolve) => {
+function storedFiles(folder, p = page) {
+    return p.evaluate((dbName) => new Promise((resolve) => {
         const req = indexedDB.open(dbName);
         req.onerror = () => resolve([]);
         req.onsuccess = () => {
@@ -242,11 +253,11 @@ function storedFiles(folder) {
     }), folder);
 }
 
-async function waitStored(folder, pattern, ms) {
+async function waitStored(folder, pattern, ms, p = page) {
     const deadline = Date.now() + ms;
     let names = [];
     while (Date.now() < deadline) {
-        names = await storedFiles(folder);
+        names = await storedFiles(folder, p);
         if (names.some((n) => pattern.test(n))) return names;
         await new Promise((r) => setTimeout(r, 50));
     }
@@ -254,12 +265,71 @@ async function waitStored(folder, pattern, ms) {
 }
 
 // Opens the test file from the address and lets its description box go.
-async function startTestGame(args) {
-    await goto(`webtest ${args}`);
-    await waitForText(page, 32, 8, ' DESCRIPTION ');
-    await expectTexts([[7, 10, 'Two small puzzles for the browser test']]);
-    await press('Space');
-    await waitForText(page, 30, 4, `Puzzle: ${TEST_FILE}`);
+async function startTestGame(args, p = page) {
+    await goto(`webtest ${args}`, p);
+    await waitForText(p, 32, 8, ' DESCRIPTION ');
+    await waitForText(p, 7, 10, 'Two small puzzles for the browser test');
+    await p.keyboard.press('Space');
+    await waitForText(p, 30, 4, `Puzzle: ${TEST_FILE}`);
+}
+
+// Saves the game with `suffix` and waits until the prompt has gone.
+async function saveWithSuffix(p, suffix) {
+    await p.keyboard.press('F7');
+    await waitForText(p, 24, 6, 'Enter Character for Suffix');
+    await p.keyboard.press(suffix);
+    await waitForTextGone(p, 24, 6, 'Enter Character for Suffix');
+}
+
+// The failed-save box for `name` with the storage's refusal, a key that
+// closes it, and the game that goes on: Help opens and closes. Returns how
+// long the box took to come after the suffix was typed, in ms.
+async function expectStorageRefusal(p, name, suffix, ms) {
+    await p.keyboard.press('F7');
+    await waitForText(p, 24, 6, 'Enter Character for Suffix');
+    const t0 = Date.now();
+    await p.keyboard.press(suffix);
+    await waitForText(p, 23, 6, `Could not write ${name}`, ms);
+    const took = Date.now() - t0;
+    await waitForText(p, 23, 7, 'This browser did not store it (its');
+    await waitForText(p, 23, 8, 'storage is full or blocked)');
+    await p.keyboard.press('Space');
+    await waitForTextGone(p, 23, 6, `Could not write ${name}`);
+    await waitForText(p, 2, 5, 'Clue 1:');
+    await p.keyboard.press('F1');
+    await waitForText(p, 5, 4, 'To Select options from the menu bar, press the ALT key and the first');
+    await p.keyboard.press('Space');
+    await waitForText(p, 2, 5, 'Clue 1:');
+    return took;
+}
+
+// A game of the bundled animals.pzl, for a tab whose storage holds no test file.
+async function startBundledGame(p) {
+    await goto('animals -1 -p1Ann', p);
+    await waitForText(p, 32, 8, ' DESCRIPTION ');
+    await p.keyboard.press('Space');
+    await waitForText(p, 30, 4, 'Puzzle: animals.pzl');
+}
+
+// Whether a row of the screen, 3 to 22, holds `text`.
+function screenHolds(p, text) {
+    return p.waitForFunction((t) => {
+        const b = window.tavTerm.buffer.active;
+        for (let y = 2; y < 22; y++) if (b.getLine(y).translateToString(true).includes(t)) return true;
+        return false;
+    }, { timeout: 5000, polling: 20 }, text).then(() => true, () => false);
+}
+
+function randomBytes(size) {
+    const bytes = Buffer.alloc(size);
+    let x = 0x2545f491;
+    for (let i = 0; i < size; i++) {
+        x ^= x << 13; x >>>= 0;
+        x ^= x >>> 17;
+        x ^= x << 5; x >>>= 0;
+        bytes[i] = x & 0xff;
+    }
+    return bytes;
 }
 
 // A request of a raw path (not cleaned up by a URL parser) to the server.
@@ -661,6 +731,247 @@ const steps = [
         const box = await page.$eval('#end-box', (b) => b.innerText);
         for (const want of ['The game has ended.', 'No puzzle files found in current directory', 'Exit status: 4']) {
             if (!box.includes(want)) fail(`the end box does not say "${want}": "${box}"`);
+        }
+    }],
+
+    ['a paste of more than 1024 bytes reaches the game whole, nothing is written past its input buffer, and the game goes on', 30000, async () => {
+        await startTestGame('-1 -p1Pat');
+        await waitForText(page, 10, 5, '>__');
+        // Every take of input is watched: guard bytes after the game's
+        // buffer must stay as they were (and are put back after).
+        await page.evaluate(() => {
+            const web = window.Module.tavWeb;
+            const take = web.takeInput;
+            window.inputLog = { bytes: 0, full: 0, overruns: [] };
+            web.takeInput = (pointer, size) => {
+                const guard = 16;
+                const heap = window.Module.HEAPU8;
+                const saved = heap.slice(pointer + size, pointer + size + guard);
+                heap.fill(0xa5, pointer + size, pointer + size + guard);
+                const n = take(pointer, size);
+                const after = window.Module.HEAPU8.subarray(pointer + size, pointer + size + guard);
+                if (after.some((b) => b !== 0xa5)) window.inputLog.overruns.push(`${n} of ${size}: ${Array.from(after).join(' ')}`);
+                window.Module.HEAPU8.set(saved, pointer + size);
+                window.inputLog.bytes += n;
+                if (n === size) window.inputLog.full += 1;
+                return n;
+            };
+        });
+        // Keys the game ignores, with a two-byte character across the first
+        // 1024 bytes, so that later takes fill the buffer exactly. (The
+        // game's own type-ahead of 64 keys drops most of them, as it drops
+        // keys typed far ahead; the backend must hand every byte on.)
+        const text = '#'.repeat(1023) + '\u00e9' + '#'.repeat(1022) + '\u00e9'.repeat(600) + '#'.repeat(700);
+        const length = Buffer.byteLength(text);
+        await page.evaluate((t) => {
+            const data = new DataTransfer();
+            data.setData('text/plain', t);
+            window.tavTerm.textarea.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+        }, text);
+        await page.waitForFunction((n) => window.inputLog.bytes >= n, { timeout: 5000, polling: 20 }, length)
+            .catch(async () => fail(`the game took ${await page.evaluate(() => window.inputLog.bytes)} bytes of a paste of ${length}`));
+        const log = await page.evaluate(() => window.inputLog);
+        if (log.overruns.length) fail(`bytes after the input buffer were written: ${log.overruns.join('; ')}`);
+        if (log.bytes !== length) fail(`the game took ${log.bytes} bytes of a paste of ${length}`);
+        if (log.full === 0) fail('no take filled the input buffer');
+        // The game goes on with the next keys.
+        await press('a');
+        await waitForText(page, 10, 5, '>A_');
+        await press('b');
+        await waitForText(page, 10, 5, '>AB');
+    }],
+
+    ['a file whose name holds a NUL is refused before anything is stored; a dropped file is added', 20000, async () => {
+        await startTestGame('-1 -p1Pat');
+        const drop = (name) => noticeAfter(page, `dropping ${JSON.stringify(name)}`, () => page.evaluate((n, bytes) => {
+            const data = new DataTransfer();
+            data.items.add(new File([new Uint8Array(bytes)], n));
+            document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+        }, name, Array.from(testPuzzles)));
+        for (const [name, refused] of [['nul.pzl\0.pzl', true], ['nul\0.pzl', true], ['dropped.pzl', false]]) {
+            const result = await drop(name);
+            if (refused) {
+                if (result.kind !== 'refused' || result.text !== 'That file has no name the game can use.') {
+                    fail(`dropping ${JSON.stringify(name)}: the notice is "${result.text}" (${result.kind}), not a refusal`);
+                }
+            } else if (result.kind !== 'added' || result.text.includes('did not store')) {
+                fail(`dropping ${name}: "${result.text}"`);
+            }
+        }
+        await waitStored(USER_PUZZLES, /\/dropped\.pzl$/, 5000);
+        const inFolder = await page.evaluate((dir) => (window.Module.FS || window.FS).readdir(dir), USER_PUZZLES);
+        const stored = await storedFiles(USER_PUZZLES);
+        for (const names of [inFolder, stored]) {
+            if (names.some((n) => n.includes('nul'))) fail(`a file of the refused names was kept: ${names.join(', ')}`);
+        }
+    }],
+
+    ['two tabs erase none of each other\'s saves or added files, and each sees what the other stored when its chooser or Restore looks', 60000, async () => {
+        const other = await newPage(browser);
+        const fresh = await newPage(browser);
+        try {
+            await startTestGame('-1 -p1Ann');
+            await startTestGame('-1 -p1Bob', other);
+            // Tab A adds a file after tab B has started: B does not hold it.
+            const added = await addFileThroughPage(fixture('tabs.pzl', testPuzzles));
+            if (added.kind !== 'added' || added.text.includes('did not store')) fail(`tabs.pzl was not added: "${added.text}"`);
+            await saveWithSuffix(page, '1');
+            await waitStored(SAVES, /\/webtest\.SV1$/, 5000);
+            await saveWithSuffix(other, '2');
+            await waitStored(SAVES, /\/webtest\.SV2$/, 5000);
+            const saves = await storedFiles(SAVES);
+            const puzzles = await storedFiles(USER_PUZZLES);
+            for (const [names, want] of [[saves, `${SAVES}/webtest.SV1`], [saves, `${SAVES}/webtest.SV2`],
+                [puzzles, `${USER_PUZZLES}/tabs.pzl`], [puzzles, `${USER_PUZZLES}/${TEST_FILE}`]]) {
+                if (!names.includes(want)) fail(`${want} is not stored after both tabs saved (stored: ${[...saves, ...puzzles].join(', ')})`);
+            }
+            // A tab opened now has all of them.
+            await goto(undefined, fresh);
+            await waitForText(fresh, 15, 24, 'Enter 1st character to change, ENTER to continue');
+            for (const file of [`${SAVES}/webtest.SV1`, `${SAVES}/webtest.SV2`, `${USER_PUZZLES}/tabs.pzl`]) {
+                if (!(await fileInGame(file, fresh))) fail(`a tab opened after the saves has no ${file}`);
+            }
+            // Tab A's Restore finds what tab B saved after A started.
+            await press('F8');
+            await waitForText(page, 24, 6, 'Enter Character for Suffix');
+            await press('2');
+            await waitForText(page, 24, 6, 'Restore players from saved file');
+            await press('y');
+            await waitForTextGone(page, 24, 6, 'Restore players from saved file');
+            await waitForText(page, 3, 22, '* Bob');
+            // Tab B's chooser lists the file tab A added after B started.
+            await other.keyboard.press('F5');
+            if (!(await screenHolds(other, 'tabs.pzl'))) fail(`tab B's chooser does not list tabs.pzl:\n${await screenText(other)}`);
+            for (const p of [other, fresh]) if (p.problems.length) fail(p.problems.join('\n'));
+        } finally {
+            await other.close();
+            await fresh.close();
+        }
+    }],
+
+    ['a full storage refuses a 3 MB file at once and holds up nothing; a Save it refuses shows the failure box, and the game goes on', 40000, async () => {
+        // The quota is the browser's for a site until its storage is first
+        // used: each case takes a browser context of its own, quota set first.
+        const withQuota = async (quotaSize, fn) => {
+            const context = await browser.createBrowserContext();
+            try {
+                const p = await newPage(context);
+                const cdp = await p.target().createCDPSession();
+                await cdp.send('Storage.overrideQuotaForOrigin', { origin: new URL(server.url).origin, quotaSize });
+                await startBundledGame(p);
+                await fn(p);
+                if (p.problems.length) fail(p.problems.join('\n'));
+            } finally {
+                await context.close();
+            }
+        };
+        await withQuota(2 * 1024 * 1024, async (p) => {
+            const file = fixture('big.pzl', randomBytes(3 * 1024 * 1024));
+            const t0 = Date.now();
+            const big = await addFileThroughPage(file, p);
+            const took = Date.now() - t0;
+            if (big.kind !== 'added' || !big.text.includes('This browser did not store it (its storage is full or blocked).')) {
+                fail(`a 3 MB file at a quota of 2 MB: "${big.text}"`);
+            }
+            // The refusal itself is the answer, not the time limit of 2 s.
+            if (took > 1500) fail(`the refusal of the 3 MB file came after ${took} ms`);
+            if ((await storedFiles(USER_PUZZLES, p)).some((n) => n.endsWith('/big.pzl'))) fail('big.pzl is stored beyond the quota');
+            // The refused file holds up no later save: one that fits is stored.
+            await saveWithSuffix(p, '5');
+            await waitStored(SAVES, /\/animals\.SV5$/, 5000, p);
+            if ((await row(p, 6)).includes('Could not write')) fail('a save that fits the quota was shown as failed');
+        });
+        await withQuota(1, async (p) => {
+            await expectStorageRefusal(p, 'animals.SV6', '6', 5000);
+            if ((await storedFiles(SAVES, p)).some((n) => n.endsWith('/animals.SV6'))) fail('animals.SV6 is stored beyond the quota');
+        });
+    }],
+
+    ['a storage that another tab holds: Save shows the failure box after its time limit, and a later Save is stored', 30000, async () => {
+        const holder = await newPage(browser);
+        try {
+            await startTestGame('-1 -p1Ann');
+            await goto(undefined, holder);
+            // A transaction on the saves' store kept open by one request after another.
+            await holder.evaluate((dbName) => new Promise((resolve, reject) => {
+                const req = indexedDB.open(dbName);
+                req.onerror = () => reject(req.error);
+                req.onsuccess = () => {
+                    const store = req.result.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
+                    window.holding = true;
+                    const again = () => {
+                        if (window.holding) store.get('none').onsuccess = again;
+                    };
+                    again();
+                    resolve();
+                };
+            }), SAVES);
+            const took = await expectStorageRefusal(page, 'webtest.SV7', '7', 6000);
+            if (took < 1500) fail(`the failure box came after ${took} ms, before the storage's time limit`);
+            await holder.evaluate(() => { window.holding = false; });
+            await saveWithSuffix(page, '8');
+            await waitStored(SAVES, /\/webtest\.SV8$/, 5000);
+            if (await row(page, 6).then((r) => r.includes('Could not write'))) fail('the save after the storage was let go failed');
+        } finally {
+            await holder.close();
+        }
+    }],
+
+    ['a storage that never answers at start: the game starts after the time limit, says once that it keeps no files, and Save says it could not keep one', 30000, async () => {
+        const stalled = await newPage(browser);
+        try {
+            await stalled.evaluateOnNewDocument(() => {
+                IDBFactory.prototype.open = function () {
+                    return {};
+                };
+            });
+            const t0 = Date.now();
+            await goto('animals -1 -p1Ann', stalled);
+            await waitForText(stalled, 32, 8, ' DESCRIPTION ', 8000);
+            const took = Date.now() - t0;
+            if (took < 2500) fail(`the game started after ${took} ms, before the storage's time limit`);
+            const said = await stalled.$eval('#notice', (n) => ({ text: n.textContent, kind: n.className }));
+            if (said.text !== 'This browser keeps no saved games or added puzzles (its storage did not answer).' || said.kind !== 'refused') {
+                fail(`the notice says "${said.text}" (${said.kind})`);
+            }
+            await stalled.keyboard.press('Space');
+            await waitForText(stalled, 30, 4, 'Puzzle: animals.pzl');
+            await expectStorageRefusal(stalled, 'animals.SV9', '9', 5000);
+            if (stalled.problems.length) fail(stalled.problems.join('\n'));
+        } finally {
+            await stalled.close();
+        }
+    }],
+
+    ['an address of 300,000 words: the game takes 64 of at most 256 bytes and plays, and the end box says what was cut', 40000, async () => {
+        const words = ['webtest', '-1', '-p1Pat', 'y'.repeat(300), ...new Array(300000 - 4).fill('x')];
+        const address = `${server.url}?args=${words.join('+')}`;
+        // The test's server takes request lines of 16 KB at most: the page
+        // of this address of 600 KB is answered here, from the site folder.
+        const wide = await newPage(browser);
+        try {
+            await wide.setRequestInterception(true);
+            wide.on('request', (req) => {
+                if (req.url() === address) req.respond({ status: 200, contentType: 'text/html', body: readFileSync(path.join(site, 'index.html')) });
+                else req.continue();
+            });
+            await wide.goto(address, { waitUntil: 'load', timeout: 20000 });
+            await waitForText(wide, 32, 8, ' DESCRIPTION ');
+            await wide.keyboard.press('Space');
+            await waitForText(wide, 30, 4, `Puzzle: ${TEST_FILE}`);
+            await waitForText(wide, 3, 22, '* Pat');
+            await wide.keyboard.press('F2');
+            await wide.waitForSelector('#end-box:not([hidden])', { visible: true, timeout: 10000 })
+                .catch(() => fail('no end box after Quit'));
+            const box = await wide.$eval('#end-box', (b) => b.innerText);
+            for (const want of ['The address gave 300000 arguments: the game took the first 64 and left out the other 299936.',
+                '1 argument was longer than 256 bytes: the game took only the first 256 bytes of it.']) {
+                if (!box.includes(want)) fail(`the end box does not say "${want}": "${box}"`);
+            }
+            if (box.includes('Exit status') || box.includes('stopped')) fail(`the game did not end normally: "${box}"`);
+            if (wide.problems.length) fail(wide.problems.join('\n'));
+        } finally {
+            await wide.close();
         }
     }],
 ];

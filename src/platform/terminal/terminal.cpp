@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
 #include "platform/palette.h"
+#include "platform/printable.h"
 #include "platform/terminal/glyph_stand_in.h"
 #include "platform/terminal/sound.h"
 #include "platform/terminal/terminal_modes.h"
@@ -48,10 +50,20 @@ namespace {
 //   with an error its caller handles (a save then fails like any other) than
 //   ended with the program: those two signals are ignored.
 // Ctrl+Z (SIGTSTP) sets a flag too: the waits give the terminal back, stop,
-// and set every mode again when the program is continued.
+// and set every mode again when the program is continued. So does a change
+// of the window's size (SIGWINCH): the waits return, and the next present
+// reads the size and draws the whole screen, since the terminal may have
+// lost what it showed even when the size is back to what it was. The
+// handler is ours, not curses': the waits must see every such signal.
+// A wait blocks the flag-setting signals from the look at their flags until
+// the call that sleeps (ppoll), which lets them in: one that comes in
+// between ends that call at once instead of being noticed only after it.
+// All of it is in place before curses starts, so that no signal ever finds
+// the terminal changed without its way back.
 
 volatile sig_atomic_t terminationSignal = 0;
 volatile sig_atomic_t suspendRequested = 0;
+volatile sig_atomic_t resizeSignalled = 0;
 
 constexpr int OrderlySignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM,
                                   SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU};
@@ -59,7 +71,7 @@ constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS
 constexpr int IgnoredSignals[] = {SIGXFSZ, SIGPIPE};
 
 char crashReset[512];
-size_t crashResetLength = 0;
+volatile sig_atomic_t crashResetLength = 0;
 struct termios crashTermios;
 volatile sig_atomic_t crashTermiosSaved = 0;
 
@@ -67,10 +79,12 @@ extern "C" void onTerminationSignal(int signalNumber) { terminationSignal = sign
 
 extern "C" void onSuspendSignal(int) { suspendRequested = 1; }
 
+extern "C" void onResizeSignal(int) { resizeSignalled = 1; }
+
 extern "C" void onCrashSignal(int signalNumber) {
     silenceSpeakerFromSignal();
     if (crashResetLength > 0) {
-        ssize_t written = write(STDOUT_FILENO, crashReset, crashResetLength);
+        ssize_t written = write(STDOUT_FILENO, crashReset, static_cast<size_t>(crashResetLength));
         (void)written;
     }
     if (crashTermiosSaved) tcsetattr(STDIN_FILENO, TCSANOW, &crashTermios);
@@ -80,6 +94,17 @@ extern "C" void onCrashSignal(int signalNumber) {
     sigemptyset(&action.sa_mask);
     sigaction(signalNumber, &action, nullptr);
     raise(signalNumber);
+}
+
+// Makes `bytes` the reset string of the crash handler, which may run at any
+// moment: it finds either no string or a whole one.
+void keepCrashReset(const std::string& bytes) {
+    crashResetLength = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const size_t length = std::min(bytes.size(), sizeof crashReset);
+    std::memcpy(crashReset, bytes.data(), length);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    crashResetLength = static_cast<sig_atomic_t>(length);
 }
 
 // The signals of the orderly way out: the fixed ones and the real-time ones.
@@ -132,11 +157,13 @@ void ringTerminalBell() {
 // which curses may rather write through than move the cursor past.
 constexpr int BridgedGap = 6;
 
-int64_t clockMs(clockid_t clock) {
+int64_t clockNs(clockid_t clock) {
     struct timespec now;
     clock_gettime(clock, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
+
+int64_t clockMs(clockid_t clock) { return clockNs(clock) / 1000000; }
 
 class TerminalBackend final : public Backend {
 public:
@@ -180,7 +207,7 @@ private:
     void restoreSignalHandlers();
     void checkSignals();
     void readAvailable();
-    void blockForInput(int timeoutMs);
+    void blockForInput(int timeoutMs, bool input);
     bool sizeChanged() const;
     bool followTerminalSize();
     void showSizeNotice(bool resized);
@@ -260,10 +287,10 @@ bool TerminalBackend::open(std::string& reason) {
     const TerminalProbe probe = probeTerminal(term);
     switch (probe.fitness) {
     case TerminalFitness::Unknown:
-        reason = std::string("TERM=") + term + ": unknown terminal type";
+        reason = "TERM=" + printableName(term) + ": unknown terminal type";
         return false;
     case TerminalFitness::NoCursorAddressing:
-        reason = std::string("TERM=") + term + ": the terminal cannot address the cursor";
+        reason = "TERM=" + printableName(term) + ": the terminal cannot address the cursor";
         return false;
     case TerminalFitness::Usable: break;
     }
@@ -272,12 +299,27 @@ bool TerminalBackend::open(std::string& reason) {
         return false;
     }
     colourRequest_ = parseColourRequest(std::getenv("TAVRINEL_COLORS"));
+    // The handlers come before anything is changed or sent: a signal from
+    // here on finds the way to give the terminal back (or nothing to give
+    // back yet), and curses, finding them set, installs none of its own.
+    crashTermios = savedTermios_;
+    crashTermiosSaved = 1;
+    installSignalHandlers();
     screen_ = newterm(chooseDescription(term, probe.colours), stdout, stdin);
     if (screen_ == nullptr) {
-        reason = std::string("TERM=") + term + ": unknown terminal type";
+        restoreSignalHandlers();
+        crashTermiosSaved = 0;
+        // One that came meanwhile ends the program as it would have.
+        if (terminationSignal != 0) raise(terminationSignal);
+        reason = "TERM=" + printableName(term) + ": unknown terminal type";
         return false;
     }
     set_term(screen_);
+    // Curses has only queued its bytes so far; before the first goes out
+    // (the keypad's below sends them), a crash knows how to undo them. The
+    // mouse is not known yet: the crash string turns every mouse mode off.
+    prepareModes(term);
+    keepCrashReset(modes_.crash);
     everOpened_ = true;
     cursesActive = true;
     const char* codeset = nl_langinfo(CODESET);
@@ -307,12 +349,7 @@ bool TerminalBackend::open(std::string& reason) {
     setUpColours();
     videoMode_ = initialVideoMode();
     prepareModes(term);
-
-    crashTermios = savedTermios_;
-    crashTermiosSaved = 1;
-    crashResetLength = std::min(modes_.crash.size(), sizeof crashReset);
-    std::memcpy(crashReset, modes_.crash.data(), crashResetLength);
-    installSignalHandlers();
+    keepCrashReset(modes_.crash);
 
     tone_ = makeToneOutput(&ringTerminalBell);
     lastValid_ = false;
@@ -383,6 +420,7 @@ void TerminalBackend::prepareModes(const char* term) {
 // mouse reports and Alt as Escape. At start and on continuing after Ctrl+Z.
 void TerminalBackend::enterTerminalModes() {
     reset_prog_mode();
+    followTerminalSize();  // resized while suspended: curses repaints at the new size
     doupdate();
     writeToTerminal(modes_.on);
 }
@@ -417,7 +455,8 @@ void TerminalBackend::suspend() {
 
 void TerminalBackend::installSignalHandlers() {
     sigemptyset(&waitBlocked_);
-    auto install = [this](int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
+    enum class Ignored { Kept, Overridden };
+    auto install = [this](int signalNumber, void (*handler)(int), int flags, Ignored ignored, bool setsFlag) {
         struct sigaction action;
         std::memset(&action, 0, sizeof action);
         sigemptyset(&action.sa_mask);
@@ -426,18 +465,22 @@ void TerminalBackend::installSignalHandlers() {
         if (sigaction(signalNumber, &action, &previousActions_[signalNumber]) != 0) return;
         changedAction_[signalNumber] = true;
         // A signal ignored by whoever started us (nohup) stays ignored.
-        if (keepIgnored && previousActions_[signalNumber].sa_handler == SIG_IGN)
+        if (ignored == Ignored::Kept && previousActions_[signalNumber].sa_handler == SIG_IGN)
             sigaction(signalNumber, &previousActions_[signalNumber], nullptr);
-        else if (handler != SIG_IGN && flags == 0)
+        else if (setsFlag)
             sigaddset(&waitBlocked_, signalNumber);
     };
-    // No restart for the flag-setting ones: a blocked wait must return at once.
-    forEachOrderlySignal([&](int signalNumber) { install(signalNumber, onTerminationSignal, 0, true); });
-    install(SIGTSTP, onSuspendSignal, 0, true);
+    // No restart for the ones that end or stop the program: whatever it is
+    // blocked in returns at once. A size change, which comes often, lets
+    // every call but the waits' go on (those are never restarted).
+    forEachOrderlySignal(
+        [&](int signalNumber) { install(signalNumber, onTerminationSignal, 0, Ignored::Kept, true); });
+    install(SIGTSTP, onSuspendSignal, 0, Ignored::Kept, true);
+    install(SIGWINCH, onResizeSignal, static_cast<int>(SA_RESTART), Ignored::Overridden, true);
     // sa_flags is an int: SA_RESETHAND's bit goes into it as it stands.
     for (int signalNumber : CrashSignals)
-        install(signalNumber, onCrashSignal, static_cast<int>(SA_RESETHAND), false);
-    for (int signalNumber : IgnoredSignals) install(signalNumber, SIG_IGN, 0, false);
+        install(signalNumber, onCrashSignal, static_cast<int>(SA_RESETHAND), Ignored::Overridden, false);
+    for (int signalNumber : IgnoredSignals) install(signalNumber, SIG_IGN, 0, Ignored::Overridden, false);
 }
 
 void TerminalBackend::restoreSignalHandlers() {
@@ -524,12 +567,14 @@ bool TerminalBackend::sizeChanged() const {
            (size.ws_row != LINES || size.ws_col != COLS);
 }
 
-// Resizes curses to the terminal when its size changed (curses' own window
-// size handler only records the signal; the poll it interrupts brings the
-// game back here). True when the picture has to be drawn anew: the screen
-// then stands in the middle of the terminal.
+// Resizes curses to the terminal when its size changed. True when the
+// picture has to be drawn anew: after any size change signalled, since the
+// terminal may have lost cells on the way (smaller, then back); the screen
+// then stands in the middle of the terminal. The flag is taken before the
+// size is read: a change after the read sets it again for the next wait.
 bool TerminalBackend::followTerminalSize() {
-    bool changed = false;
+    bool changed = resizeSignalled != 0;
+    resizeSignalled = 0;
     struct winsize size;
     if (sizeChanged() && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
         resizeterm(size.ws_row, size.ws_col);
@@ -677,17 +722,22 @@ void TerminalBackend::readAvailable() {
     }
 }
 
-// Blocks until standard input is readable, a signal arrives or timeoutMs
-// pass. The flag-setting signals are blocked between the check of their
-// flags and the poll, which lets them in again: one that arrives in between
-// still interrupts the poll instead of being noticed only after it.
-void TerminalBackend::blockForInput(int timeoutMs) {
+// True when a flag-setting signal has come that a wait must return for.
+bool signalWaiting() { return terminationSignal != 0 || suspendRequested != 0 || resizeSignalled != 0; }
+
+// Blocks until standard input is readable (when `input` is true), a
+// flag-setting signal arrives or timeoutMs pass (timeoutMs < 0: no limit).
+// The flag-setting signals are blocked between the look at their flags and
+// the ppoll, which lets them in again: one that arrives in between still
+// interrupts the ppoll instead of being noticed only after it.
+void TerminalBackend::blockForInput(int timeoutMs, bool input) {
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &waitBlocked_, &previous);
-    if (terminationSignal == 0 && suspendRequested == 0) {
-        struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    // Closed, the flags are no one's to take: only the time counts.
+    if (!open_ || !signalWaiting()) {
+        struct pollfd stdinReadable = {STDIN_FILENO, POLLIN, 0};
         struct timespec limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-        ppoll(&input, 1, timeoutMs < 0 ? nullptr : &limit, &previous);
+        ppoll(input ? &stdinReadable : nullptr, input ? 1 : 0, timeoutMs < 0 ? nullptr : &limit, &previous);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
@@ -724,26 +774,26 @@ void TerminalBackend::waitInput(int timeoutMs) {
     int limit = timeoutMs;
     int decision = decoder_.msUntilDecision(now);
     if (decision >= 0 && (limit < 0 || decision < limit)) limit = decision;
-    blockForInput(limit);
+    blockForInput(limit, true);
     checkSignals();
     readAvailable();
     decoder_.expire(monotonicMs());
 }
 
+// Sleeps in the same blocking call as the waits, so that a size change is
+// never missed: it ends the sleep early (the caller shows the screen anew
+// first), as an end or a suspend is taken at once.
 void TerminalBackend::sleepMs(int ms) {
     checkSignals();
     if (ms <= 0) return;
-    struct timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += ms / 1000;
-    deadline.tv_nsec += (ms % 1000) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1000000000L;
-    }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    const int64_t endNs = clockNs(CLOCK_MONOTONIC) + static_cast<int64_t>(ms) * 1000000;
+    for (;;) {
+        if (open_ && resizeSignalled) return;
+        const int64_t leftNs = endNs - clockNs(CLOCK_MONOTONIC);
+        if (leftNs <= 0) return;
+        // Whole milliseconds, rounded up: the sleep never ends before its time.
+        blockForInput(static_cast<int>((leftNs + 999999) / 1000000), false);
         checkSignals();
-        if (open_ && sizeChanged()) return;  // the caller shows the screen anew first
     }
 }
 

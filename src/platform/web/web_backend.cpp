@@ -14,24 +14,11 @@ EM_JS(void, tav_web_js_write, (const char* text, int length), {
     Module.tavWeb.write(UTF8ToString(text, length));
 });
 
-// Copies what the page's terminal sent into `buffer` as UTF-8, at most
-// `size` bytes; what does not fit waits for the next call.
+// Moves what the page's terminal sent into `buffer` as UTF-8: whole
+// characters, at most `size` bytes, no terminator. Returns the number of
+// bytes; what does not fit waits for the next call.
 EM_JS(int, tav_web_js_take_input, (char* buffer, int size), {
-    var text = (Module.tavWebHeld || "") + Module.tavWeb.takeInput();
-    Module.tavWebHeld = "";
-    if (!text) return 0;
-    var taken = 0;
-    var used = 0;
-    while (taken < text.length) {
-        var code = text.codePointAt(taken);
-        var width = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-        if (used + width > size) break;
-        used += width;
-        taken += code >= 0x10000 ? 2 : 1;
-    }
-    Module.tavWebHeld = text.slice(taken);
-    stringToUTF8(text.slice(0, taken), buffer, used + 1);
-    return used;
+    return Module.tavWeb.takeInput(buffer, size);
 });
 
 EM_ASYNC_JS(void, tav_web_js_wait_input, (int timeoutMs), {
@@ -44,6 +31,10 @@ EM_ASYNC_JS(void, tav_web_js_sleep, (int ms), {
 
 EM_ASYNC_JS(int, tav_web_js_keep_files, (), {
     return (await Module.tavWeb.keepFiles()) ? 1 : 0;
+});
+
+EM_ASYNC_JS(void, tav_web_js_refresh_files, (), {
+    await Module.tavWeb.refreshFiles();
 });
 
 EM_JS(void, tav_web_js_tone_on, (int frequencyHz), { Module.tavWeb.toneOn(frequencyHz); });
@@ -117,6 +108,7 @@ public:
         direct_ = direct;
     }
     std::string keepWrittenFiles() override { return tav_web_js_keep_files() ? std::string() : StorageRefusal; }
+    void refreshStoredFiles() override { tav_web_js_refresh_files(); }
     [[noreturn]] void endProgram(int status) override {
         close();
         tav_web_js_ended(status);

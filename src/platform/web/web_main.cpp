@@ -14,10 +14,11 @@
 #include "platform/web/web_backend.h"
 
 // For the page's "add a puzzle file": empty when the chooser would list a
-// file of this name, else why it is refused.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* tav_web_puzzle_name_problem(const char* name) {
+// file of this name, else why it is refused. The name is `length` bytes of
+// UTF-8, whole as the player gave it: a zero byte in it is part of it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tav_web_puzzle_name_problem(const char* name, int length) {
     static std::string answer;
-    answer = puzzleNameProblem(name);
+    answer = puzzleNameProblem(std::string(name, static_cast<size_t>(length)));
     return answer.c_str();
 }
 
