@@ -51,7 +51,7 @@ int chooseAnotherFile(int fetchResult) {
         FileSearch search;
         if (!findPuzzleFiles(AllPuzzleFiles, search)) endNoPuzzleFiles(AllPuzzleFiles);
         choosePuzzleFile(search);
-        if (search.name[0] == ' ') shutDown();
+        if (choiceCancelled(search)) shutDown();
         // A choice was made: from here on a failure shows its box, so that a
         // bad only file cannot send the chooser round without a key read.
         game.fileUsable = 1;
@@ -68,10 +68,14 @@ int chooseAnotherFile(int fetchResult) {
     return fetchResult;
 }
 
+// The whole game screen at a puzzle's start, region by region, the rules
+// applied first; every item masked.
 void drawGameScreen(int puzzleIndex) {
     setTextWindow(1, 1, 80, 25);
     setTextAttribute(textAttribute(LightGrey, Black));
     clearWindow();
+    raiseListedPlayersMostMisses();
+    applyVowelLock(game.board);
     drawScoreboard();
     drawPuzzleFrame(puzzleIndex, game.puzzleFileName);
     drawMenuBar();
@@ -83,6 +87,8 @@ void clearBoard(LetterBoard& board) {
     for (int16_t& letter : board.state) letter = Unguessed;
 }
 
+// The player with the fewest solutions starts, the first of them on a tie;
+// a single player keeps the turn.
 void chooseStartingPlayer() {
     if (game.settings.playerCount <= 1) return;
     int fewest = 9999;
@@ -94,31 +100,55 @@ void chooseStartingPlayer() {
     }
 }
 
+// What a puzzle keeps from one phase to the next.
 struct PuzzleProgress {
-    bool puzzleOver = false;
-    bool quitRequested = false;
+    int clueHits = 0;             // letters found in the current clue
+    int solutionHits = 0;         // letters found in the solution, over all its phases
     bool solutionSolved = false;
-    bool allCluesSolved = false;
-    int clueHits = 0;
-    int solutionHits = 0;
 };
 
-// Next and Quit end the puzzle, Quit the game too. True for those results.
-bool leavesPuzzle(int result, PuzzleProgress& progress) {
-    if (result != TurnNextPuzzle && result != TurnQuit) return false;
-    progress.puzzleOver = true;
-    if (result == TurnQuit) progress.quitRequested = true;
-    return true;
+// How a phase of the puzzle ended.
+enum class PhaseEnd {
+    ItemSolved,  // the clue, or the solution, was completed
+    Missed,      // a miss on the solution
+    NoClueLeft,  // the four clues were done already
+    LeftPuzzle,  // Next, Puzzles, a restored game or a new number of players
+    Quit,
+};
+
+// How a puzzle ended.
+enum class PuzzleEnd { Over, Quit };
+
+bool allCluesDone() { return game.itemIndex == ClueCount; }
+
+// Before each guess: the rules for the item, then the letters row, the
+// players' table and the item in its phase's colours.
+void showItemForGuess(int item, TextColour background) {
+    game.consonantsRemain = static_cast<int16_t>(itemHasUnguessedConsonant(item));
+    applyVowelLock(game.board);
+    raiseListedPlayersMostMisses();
+    drawAlphabet(game.board);
+    drawScoreboard();
+    drawItem(item, background, Yellow, Reveal::Hits);
 }
 
-void completeClue(PuzzleProgress& progress) {
+// The result line of the current player, who completed the puzzle, until a
+// key or a click.
+void showResultLine() {
+    raiseMostMisses(game.playerStats[game.currentPlayer]);
+    drawPlayerResult(game.currentPlayer);
+    waitKeyOrClick();
+}
+
+// The solver banks the money of the clue, and everybody else loses what
+// they had not banked.
+void completeClue() {
     PlayerStats& solver = game.playerStats[game.currentPlayer];
     solver.bankedWinnings = solver.winnings;
     for (PlayerStats& stats : game.playerStats) stats.winnings = stats.bankedWinnings;
     addSaturating(solver.clues, 1);
     drawItem(game.itemIndex, Cyan, Black, Reveal::Hits);
     ++game.itemIndex;
-    if (game.itemIndex == 4) progress.allCluesSolved = true;
 }
 
 void completeSolution(PuzzleProgress& progress) {
@@ -133,86 +163,119 @@ void completeSolution(PuzzleProgress& progress) {
         if (stats.leastMisses > stats.misses) stats.leastMisses = stats.misses;
     }
     drawItem(SolutionItem, Black, Red, Reveal::Hits);
-    if (!game.settings.allCluesMode) {
-        drawPlayerResult(game.currentPlayer);
-        waitKeyOrClick();
-    }
+    if (!game.settings.allCluesMode) showResultLine();  // Solution Only: the solution ends the puzzle
 }
 
-// Turns on the current clue until it is completed or the puzzle ends.
-// Returns true when the clue was completed (the solver goes on to the
-// solution).
-bool playCluePhase(PuzzleProgress& progress) {
-    bool itemSolved = false;
-    while (!progress.puzzleOver && !itemSolved && game.itemIndex < 4) {
-        game.consonantsRemain = static_cast<int16_t>(itemHasUnguessedConsonant(game.itemIndex));
-        drawAlphabet(game.board);
-        drawScoreboard();
-        drawItem(game.itemIndex, Black, Yellow, Reveal::Hits);
-        int result = takeTurn(game.itemIndex);
+// A miss on a clue passes the turn; the next player spins again.
+void passTurnAfterClueMiss() {
+    playCue(Cue::ClueMiss);
+    applyVowelLock(game.board);
+    drawAlphabet(game.board);
+    nextPlayer();
+    game.solveChosen = 0;
+}
+
+// Turns on the current clue until it is completed (its solver goes on to
+// the solution) or the puzzle is left; a miss passes the turn.
+PhaseEnd playCluePhase(PuzzleProgress& progress) {
+    if (allCluesDone()) return PhaseEnd::NoClueLeft;
+    for (;;) {
+        showItemForGuess(game.itemIndex, Black);
+        const TurnOutcome turn = takeTurn(game.itemIndex);
         raiseMostMisses(game.playerStats[game.currentPlayer]);
-        if (leavesPuzzle(result, progress)) continue;
-        if (result == TurnHit) {
-            playCue(Cue::ClueHit);
-            if (++progress.clueHits == game.letterCount[game.itemIndex]) {
-                completeClue(progress);
-                itemSolved = true;
-            }
-        } else {  // TurnMiss
-            playCue(Cue::ClueMiss);
-            drawAlphabet(game.board);
-            nextPlayer();
-            game.solveChosen = 0;
+        if (turn.result == TurnNextPuzzle) return PhaseEnd::LeftPuzzle;
+        if (turn.result == TurnQuit) return PhaseEnd::Quit;
+        if (turn.result == TurnMiss) {
+            passTurnAfterClueMiss();
+            continue;
+        }
+        playCue(Cue::ClueHit);
+        if (++progress.clueHits == game.letterCount[game.itemIndex]) {
+            completeClue();
+            return PhaseEnd::ItemSolved;
         }
     }
-    return itemSolved;
 }
 
-// Turns on the solution until a miss, the solution is completed or the
-// puzzle ends.
-void playSolutionPhase(PuzzleProgress& progress) {
-    game.board = game.solutionBoard;
-    bool itemSolved = false;
-    while (!progress.puzzleOver && !itemSolved && !progress.solutionSolved) {
-        game.consonantsRemain = static_cast<int16_t>(itemHasUnguessedConsonant(SolutionItem));
-        drawAlphabet(game.board);
-        drawScoreboard();
-        drawItem(SolutionItem, Blue, Yellow, Reveal::Hits);
-        int result = takeTurn(SolutionItem);
-        if (leavesPuzzle(result, progress)) continue;
-        if (result == TurnHit) {
-            playCue(Cue::SolutionHit);
-            if (++progress.solutionHits == game.letterCount[SolutionItem]) completeSolution(progress);
-        } else {  // TurnMiss
-            itemSolved = true;
-            if (game.itemIndex == 4) nextPlayer();
+// Turns of one player on the solution until a miss, its completion or the
+// puzzle is left. A miss sends the same player on to the next clue, or,
+// with no clue left, passes the turn.
+PhaseEnd guessOnSolution(PuzzleProgress& progress) {
+    for (;;) {
+        showItemForGuess(SolutionItem, Blue);
+        const TurnOutcome turn = takeTurn(SolutionItem);
+        if (turn.result == TurnNextPuzzle) return PhaseEnd::LeftPuzzle;
+        if (turn.result == TurnQuit) return PhaseEnd::Quit;
+        if (turn.result == TurnMiss) {
+            if (allCluesDone()) nextPlayer();
             playCue(Cue::SolutionMiss);
+            return PhaseEnd::Missed;
+        }
+        playCue(Cue::SolutionHit);
+        if (++progress.solutionHits == game.letterCount[SolutionItem]) {
+            completeSolution(progress);
+            return PhaseEnd::ItemSolved;
         }
     }
+}
+
+// The solution phase on the letters found on it so far, which it keeps;
+// the solution is shown with them as the phase ends.
+PhaseEnd playSolutionPhase(PuzzleProgress& progress) {
+    game.board = game.solutionBoard;
+    const PhaseEnd end = guessOnSolution(progress);
     game.solutionBoard = game.board;
     drawItem(SolutionItem, Cyan, DarkGrey, Reveal::Hits);
+    return end;
 }
 
-// One puzzle from its first clue until it ends. Returns true when the
-// players quit.
-bool playPuzzle() {
+// One puzzle from its first clue until it ends: each cycle a clue (unless
+// all are done) and then the solution (unless it is done). Solution Only
+// ends with the solution; All Clues once the solution and the four clues
+// are all done, whichever comes last.
+PuzzleEnd playPuzzle() {
     PuzzleProgress progress;
     game.consonantsRemain = 1;
-    while (!progress.puzzleOver) {
+    for (;;) {
         clearBoard(game.board);
         progress.clueHits = 0;
-        playCluePhase(progress);
+        const PhaseEnd clue = playCluePhase(progress);
         game.solveChosen = 0;
-        if (!progress.puzzleOver && !progress.quitRequested && !progress.solutionSolved)
-            playSolutionPhase(progress);
-        if (progress.solutionSolved && !game.settings.allCluesMode) progress.puzzleOver = true;
-        if (game.settings.allCluesMode && progress.solutionSolved && progress.allCluesSolved) {
-            drawPlayerResult(game.currentPlayer);
-            progress.puzzleOver = true;
-            waitKeyOrClick();
+        if (clue == PhaseEnd::Quit) return PuzzleEnd::Quit;
+        if (clue == PhaseEnd::LeftPuzzle) return PuzzleEnd::Over;
+
+        if (!progress.solutionSolved) {
+            const PhaseEnd solution = playSolutionPhase(progress);
+            if (solution == PhaseEnd::Quit) return PuzzleEnd::Quit;
+            if (solution == PhaseEnd::LeftPuzzle) return PuzzleEnd::Over;
+        }
+
+        if (!progress.solutionSolved) continue;
+        if (!game.settings.allCluesMode) return PuzzleEnd::Over;  // its result line came with the solution
+        if (allCluesDone()) {
+            showResultLine();
+            return PuzzleEnd::Over;
         }
     }
-    return progress.quitRequested;
+}
+
+// Puts the players' misses and both boards back for a new puzzle, which
+// starts at clue 1.
+void resetForPuzzle() {
+    for (PlayerStats& stats : game.playerStats) stats.misses = 0;
+    clearBoard(game.board);
+    clearBoard(game.solutionBoard);
+    game.itemIndex = 0;
+}
+
+// The next puzzle of the open file, or of another file the players choose
+// when this one is used up, not valid, or left with Puzzles. Returns its
+// index in its file.
+int fetchPuzzle() {
+    int fetchResult = AllPuzzlesPlayed;
+    if (game.fileUsable && puzzleStream() != nullptr) fetchResult = loadNextPuzzle(puzzleStream());
+    if (fetchResult < 0) fetchResult = chooseAnotherFile(fetchResult);
+    return fetchResult;
 }
 
 }  // namespace
@@ -233,18 +296,11 @@ void nextPlayer() {
 
 void playPuzzles() {
     for (;;) {
-        for (PlayerStats& stats : game.playerStats) stats.misses = 0;
-        clearBoard(game.board);
-        clearBoard(game.solutionBoard);
-        game.itemIndex = 0;
+        resetForPuzzle();
         chooseStartingPlayer();
-
-        int fetchResult = AllPuzzlesPlayed;
-        if (game.fileUsable && puzzleStream() != nullptr) fetchResult = loadNextPuzzle(puzzleStream());
-        if (fetchResult < 0) fetchResult = chooseAnotherFile(fetchResult);
-
-        drawGameScreen(fetchResult);
-        if (playPuzzle()) break;
+        const int puzzleIndex = fetchPuzzle();
+        drawGameScreen(puzzleIndex);
+        if (playPuzzle() == PuzzleEnd::Quit) break;
     }
     mouseHide();
     shutDown();

@@ -24,12 +24,6 @@ void printPlayerLine(int player, char marker) {
     }
 }
 
-int listedPlayers() {
-    int count = game.settings.playerCount;
-    if (count > MaxPlayers) count = MaxPlayers;
-    return count;
-}
-
 }  // namespace
 
 int32_t playerPoints(const PlayerStats& stats) {
@@ -47,8 +41,7 @@ void drawScoreboard() {
     printFormatted("Player Name--------  Plays   Clues Solutions     Most   Least  Now");
     printFormatted(game.settings.moneyMode != 0 ? " Winnings" : "  Points");
 
-    for (int i = 0; i < listedPlayers(); ++i) {
-        raiseMostMisses(game.playerStats[i]);
+    for (int i = 0; i < listedPlayerCount(); ++i) {
         moveCursor(3, i + 2);
         bool current = i == game.currentPlayer;
         setTextColour(current ? White : DarkGrey);
@@ -61,7 +54,6 @@ void drawPlayerResult(int player) {
     setTextWindow(2, player + 22, 79, player + 22);
     setTextAttribute(textAttribute(LightRed | Blink, Black));
     clearWindow();
-    raiseMostMisses(game.playerStats[player]);
     moveCursor(2, 1);
     printPlayerLine(player, '*');
 }

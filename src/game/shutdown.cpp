@@ -16,7 +16,7 @@ void shutDown() {
     setTextWindow(savedConsoleState.winLeft, savedConsoleState.winTop, savedConsoleState.winRight,
                   savedConsoleState.winBottom);
     setTextAttribute(savedConsoleState.attribute);
-    setVideoMode(savedConsoleState.videoMode);
+    setVideoMode(static_cast<VideoMode>(savedConsoleState.videoMode));
     setCursorShape(CursorUnderline);
     clearWindow();
     closePuzzleStream();

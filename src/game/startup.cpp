@@ -61,11 +61,11 @@ constexpr const char* DefaultPattern = "*.pzl";
 
 }  // namespace
 
-void patternFromArguments(int argc, const char* const* argv, char pattern[13]) {
+void patternFromArguments(int argc, const char* const* argv, char pattern[ShortNameFieldBytes]) {
     std::strcpy(pattern, DefaultPattern);
     if (argc < 2) return;
     const char* first = argv[1];
-    if (first[0] == '-' || std::strlen(first) > 8) return;
+    if (first[0] == '-' || std::strlen(first) > ShortNameStemBytes) return;
     std::strcpy(pattern, first);
     std::strcat(pattern, ".pzl");
 }
@@ -123,7 +123,7 @@ void runProgram(int argc, const char* const* argv) {
 
     // The search comes before the terminal is taken, so that the message
     // reaches the shell (and scripts) as plain output.
-    char puzzlePattern[13];
+    char puzzlePattern[ShortNameFieldBytes];
     patternFromArguments(argc, argv, puzzlePattern);
     FileSearch search;
     if (!findPuzzleFiles(puzzlePattern, search)) endNoPuzzleFiles(puzzlePattern);
@@ -144,14 +144,14 @@ void runProgram(int argc, const char* const* argv) {
     if (found.videoMode != VideoMonochrome) setVideoMode(VideoColour);
     int options = firstArgumentPass(argc, argv);
     if (options == 0) {
-        if (chooseOptions(OptionsAtStartup) == 0) shutDown();
+        if (chooseOptions(OptionsAtStartup) == OptionsCancelled) shutDown();
     } else {
         applyOptionTable(argc, argv);
     }
     enterPlayerNames(game.settings.playerCount);
 
     choosePuzzleFile(search);
-    if (search.name[0] == ' ') shutDown();
+    if (choiceCancelled(search)) shutDown();
 
     std::FILE* stream = openChosenPuzzleFile(search);
     if (stream == nullptr) {

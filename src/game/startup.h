@@ -2,6 +2,8 @@
 // The program's entry: the command line, the start-up screens and the
 // first puzzle file.
 
+#include "platform/shortname.h"
+
 // Runs the game on the active backend: reads the command line, finds the
 // puzzle files, takes over the terminal, and plays until the user quits.
 // Never returns: every ending goes through the backend's endProgram.
@@ -11,7 +13,7 @@
 //
 // The pattern of the puzzle files: the first argument followed by ".pzl"
 // when it does not begin with '-' and has at most 8 bytes, else "*.pzl".
-void patternFromArguments(int argc, const char* const* argv, char pattern[13]);
+void patternFromArguments(int argc, const char* const* argv, char pattern[ShortNameFieldBytes]);
 
 // The first pass: "-c" sets video mode 2, "-b" turns directVideo off; every
 // other argument beginning with '-' counts as an option. Returns the count.

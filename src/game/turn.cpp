@@ -30,9 +30,12 @@ bool changeOptions(int item) {
     restoreScreen();
     for (int i = item + 1; i <= 3; ++i) drawItem(i, Cyan, DarkGrey, Reveal::None);
     drawItem(item, Black, Yellow, Reveal::Hits);
+    applyVowelLock(game.board);  // a level changed to expert locks the vowels at once
     drawAlphabet(game.board);
     return false;
 }
+
+TurnOutcome missed(TurnMissReason reason) { return {TurnMiss, reason}; }
 
 }  // namespace
 
@@ -44,13 +47,16 @@ int countInItem(int item, int letter) {
     return n;
 }
 
-int takeTurn(int item) {
+TurnOutcome takeTurn(int item) {
     PlayerStats& player = game.playerStats[game.currentPlayer];
     game.spinValue = 0;
     if (game.settings.moneyMode && item < SolutionItem) {
         game.spinValue = static_cast<int16_t>(spinWheel());
-        if (game.spinValue == 1) player.winnings = player.bankedWinnings;
-        if (game.spinValue == 1 || game.spinValue == 2) return TurnMiss;
+        if (game.spinValue == SpinBankrupt) {
+            player.winnings = player.bankedWinnings;
+            return missed(TurnMissReason::Bankrupt);
+        }
+        if (game.spinValue == SpinLoseTurn) return missed(TurnMissReason::LoseTurn);
     }
     for (;;) {
         drawMenuBar();
@@ -68,15 +74,16 @@ int takeTurn(int item) {
                     state = Hit;
                     if (isVowel(input)) game.spinValue = 0;
                     addSaturating(player.winnings, static_cast<int32_t>(n) * game.spinValue);
-                    return TurnHit;
+                    return {TurnHit};
                 }
                 state = Miss;
                 addSaturating(player.misses, 1);
-                return TurnMiss;
+                return missed(TurnMissReason::LetterNotThere);
             }
             playCue(Cue::RepeatedLetter);
             if (repeatedGuessCountsAsMiss(game.settings)) {
                 addSaturating(player.misses, 1);
+                raiseListedPlayersMostMisses();
                 drawScoreboard();
             }
             continue;
@@ -92,25 +99,26 @@ int takeTurn(int item) {
             saveGame();
             break;
         case CmdRestore: {
-            int restored = restoreGame();
-            if (restored == 1) return TurnNextPuzzle;
-            if (restored == 0) playCue(Cue::Failure);
+            RestoreResult restored = restoreGame();
+            if (restored == Restored) return {TurnNextPuzzle};
+            if (restored == RestoreFailed) playCue(Cue::Failure);
             break;
         }
         case CmdNext:
-            return TurnNextPuzzle;
+            return {TurnNextPuzzle};
         case CmdPuzzles:
             game.fileUsable = 0;
-            return TurnNextPuzzle;
+            return {TurnNextPuzzle};
         case CmdQuit:
-            return TurnQuit;
+            return {TurnQuit};
         case CmdOptions:
-            if (changeOptions(item)) return TurnNextPuzzle;
+            if (changeOptions(item)) return {TurnNextPuzzle};
             break;
         case CmdTimeout:
             addSaturating(player.misses, 1);
+            raiseListedPlayersMostMisses();
             drawScoreboard();
-            return TurnMiss;
+            return missed(TurnMissReason::TimeUp);
         default:
             break;  // any other character is ignored
         }

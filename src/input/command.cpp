@@ -5,6 +5,7 @@
 #include "game/state/state.h"
 #include "input/elapsed.h"
 #include "input/menubar.h"
+#include "input/wholekey.h"
 #include "platform/console.h"
 #include "platform/scancodes.h"
 
@@ -34,10 +35,10 @@ bool limitPassed(int shownSeconds) {
 
 // Reads one whole key: its code when it is 1..127 or a command key, else 0.
 int takeKey() {
-    int code = readKey();
-    if (code == 0) return commandForScanCode(readKey());
-    if (code >= 128) return 0;
-    return code;
+    WholeKey key = readWholeKey();
+    if (key.extended()) return commandForScanCode(key.scan);
+    if (key.code >= 128) return 0;
+    return key.code;
 }
 
 }  // namespace

@@ -199,14 +199,14 @@ void consoleAttach() {
     console.info.videoMode = static_cast<int16_t>(console.backend->initialVideoMode());
 }
 
-void setVideoMode(int mode) {
+void setVideoMode(VideoMode mode) {
     if (mode != VideoBlackAndWhite && mode != VideoColour && mode != VideoMonochrome) return;
     console.info = TextInfo{};
     console.info.videoMode = static_cast<int16_t>(mode);
     for (auto& row : console.screen.cells)
         for (auto& cell : row) cell = Cell{' ', console.info.normalAttribute};
     console.cursorShape = CursorHidden;
-    console.backend->setRendering(static_cast<VideoMode>(mode), console.direct);
+    console.backend->setRendering(mode, console.direct);
 }
 
 void setDirectVideo(bool on) {
@@ -234,12 +234,12 @@ void moveCursor(int column, int row) {
     console.clippedFull = false;
 }
 
-void setTextColour(int colour) {
+void setTextColour(TextColour colour) {
     uint8_t& a = console.info.attribute;
     a = static_cast<uint8_t>((a & 0x70) | (colour & 0x8F));
 }
 
-void setTextBackground(int colour) {
+void setTextBackground(TextColour colour) {
     uint8_t& a = console.info.attribute;
     a = static_cast<uint8_t>((a & 0x8F) | ((colour & 0x07) << 4));
 }
@@ -304,8 +304,8 @@ void restoreRectangle(int left, int top, int right, int bottom, const uint8_t* b
         }
 }
 
-void setCursorShape(int shape) {
-    if (shape >= CursorHidden && shape <= CursorUnderline) console.cursorShape = static_cast<CursorShape>(shape);
+void setCursorShape(CursorShape shape) {
+    if (shape >= CursorHidden && shape <= CursorUnderline) console.cursorShape = shape;
 }
 
 const Screen& consoleScreen() { return console.screen; }
@@ -445,3 +445,5 @@ int randomNumber() {
     z ^= z >> 31;
     return static_cast<int>(z >> 49);
 }
+
+int randomBelow(int n) { return static_cast<int>(static_cast<int32_t>(randomNumber()) * n / 32768); }

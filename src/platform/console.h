@@ -22,6 +22,9 @@ enum TextColour : int {
 // Bit 7 of an attribute, and of a colour given to setTextColour: blink.
 constexpr int Blink = 0x80;
 
+// A text colour that blinks, for setTextColour.
+constexpr TextColour blinking(TextColour colour) { return static_cast<TextColour>(colour | Blink); }
+
 // The attribute of text colour `text` (Blink included) on `background`.
 constexpr int textAttribute(int text, int background) { return ((background & 0x07) << 4) | (text & 0x8F); }
 
@@ -60,10 +63,10 @@ void consoleAttach();
 
 // --- Screen and windows -------------------------------------------------
 
-// A VideoMode (any other number is ignored). Clears the screen, sets the
-// window to the whole screen and the attribute to the normal one. Leaves the
-// cursor hidden.
-void setVideoMode(int mode);
+// Clears the screen, sets the window to the whole screen and the attribute
+// to the normal one. Leaves the cursor hidden. A value that is no VideoMode
+// is ignored.
+void setVideoMode(VideoMode mode);
 
 // On (the default): changed cells are sent one by one. Off: each changed row
 // is sent whole. The picture is the same.
@@ -79,10 +82,11 @@ void setTextWindow(int left, int top, int right, int bottom);
 void moveCursor(int column, int row);
 
 // Replaces bits 0-3 and bit 7 of the attribute (bit 7 from colour bit 7,
-// so colour 128+c blinks).
-void setTextColour(int colour);
-// Replaces bits 4-6 with the low three bits of `colour`.
-void setTextBackground(int colour);
+// so blinking(c) blinks).
+void setTextColour(TextColour colour);
+// Replaces bits 4-6 with the low three bits of `colour` (a colour above
+// LightGrey shows as itself less 8).
+void setTextBackground(TextColour colour);
 void setTextAttribute(int attribute);
 
 // Fills the window with blanks in the current attribute; cursor to (1, 1).
@@ -112,8 +116,8 @@ void writeData(const uint8_t* bytes, int length);
 void saveRectangle(int left, int top, int right, int bottom, uint8_t* buffer);
 void restoreRectangle(int left, int top, int right, int bottom, const uint8_t* buffer);
 
-// A CursorShape (any other number is ignored).
-void setCursorShape(int shape);
+// A value that is no CursorShape is ignored.
+void setCursorShape(CursorShape shape);
 
 // The screen as it is now (what the next present would show).
 const Screen& consoleScreen();
@@ -185,5 +189,8 @@ int64_t currentTime();
 double secondsBetween(int64_t later, int64_t earlier);
 
 void seedRandom(uint32_t seed);
-// 0..32767. Callers scale in 32 bits: value * n / 32768.
+// 0..32767.
 int randomNumber();
+// 0..n-1 for n from 1 to 65536: a fresh randomNumber() scaled as r * n / 32768,
+// in 32 bits, where 16 would overflow.
+int randomBelow(int n);

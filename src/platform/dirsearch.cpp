@@ -7,9 +7,11 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "platform/shortname.h"
+
 namespace {
 
-constexpr size_t NameFieldBytes = 12;
+constexpr size_t NameFieldBytes = ShortNameBytes;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 

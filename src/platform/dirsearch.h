@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/shortname.h"
+
 // One match: its folder (empty for the current directory) and its name.
 struct FoundFile {
     std::string folder;
@@ -23,7 +25,7 @@ struct FoundFile {
 std::string foundPath(const FoundFile& file);
 
 struct FileSearch {
-    char name[13] = {};              // the current match, zero-terminated
+    char name[ShortNameFieldBytes] = {};  // the current match, zero-terminated
     std::vector<FoundFile> matches;  // every match of the last search
     size_t position = 0;             // index of `name` in matches
 };

@@ -1,13 +1,13 @@
 #include "puzzlefile/chooser.h"
 
 #include "game/state/state.h"
+#include "input/wholekey.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 
 namespace {
 
 constexpr int MaxListed = 80;
-constexpr int InvalidEntry = 999;
 constexpr int FirstListRow = 3, LastListRow = 22, PromptRow = 24;  // screen rows
 
 // The list's layout, which the drawing and the clicks both take: four
@@ -26,16 +26,11 @@ int entryAt(int column, int row) { return (row - FirstListRow) * EntriesPerRow +
 
 bool isDigit(int code) { return code >= '0' && code <= '9'; }
 
-// One key with echo. An extended key comes back as 0 with its scan code
-// already read and dropped, so that a scan code never passes for a digit.
-int readWholeKeyEcho() {
-    int code = readKeyEcho();
-    if (code == 0) readKeyEcho();
-    return code;
-}
+// One key with echo; an extended key is 0, which is no digit.
+int readEchoedKey() { return readWholeKeyEcho().code; }
 
 void writeEntry(int number, const char* name) {
-    char shown[13];
+    char shown[ShortNameFieldBytes];
     cp437FromUtf8(name, shown, sizeof shown);
     printData(" %3d %s ", number, shown);
 }
@@ -72,7 +67,7 @@ void choosePuzzleFile(FileSearch& search) {
 
     ++game.defaultFileNumber;
     if (game.defaultFileNumber > listed) game.defaultFileNumber = 1;
-    search.name[0] = ' ';
+    search.name[0] = NoChoiceMark;
 
     int choice = 1;
     if (listed > 1) {
@@ -81,7 +76,7 @@ void choosePuzzleFile(FileSearch& search) {
             printFormatted("Enter puzzle number [%2d]:       ", game.defaultFileNumber);
             moveCursor(27, 23);
             choice = readFileNumber(game.defaultFileNumber);
-            if (choice < 0) return;
+            if (choice == FileNumberCancelled) return;
         } while (choice < 1 || choice > listed);
     }
 
@@ -89,6 +84,8 @@ void choosePuzzleFile(FileSearch& search) {
     rewindSearch(search);
     for (int step = 1; step < choice; ++step) findNext(search);
 }
+
+bool choiceCancelled(const FileSearch& search) { return search.name[0] == NoChoiceMark; }
 
 int readFileNumber(int defaultNumber) {
     if (game.settings.mouseEnabled == 0) return readFileNumberKeys(defaultNumber);
@@ -119,12 +116,12 @@ int readFileNumber(int defaultNumber) {
 }
 
 int readFileNumberKeys(int defaultNumber) {
-    int first = readWholeKeyEcho();
-    if (first == Escape) return -1;
+    int first = readEchoedKey();
+    if (first == Escape) return FileNumberCancelled;
     if (first == Enter) return defaultNumber;
-    if (!isDigit(first)) return InvalidEntry;
-    int second = readWholeKeyEcho();
+    if (!isDigit(first)) return FileNumberInvalid;
+    int second = readEchoedKey();
     if (second == Enter) return first - '0';
     if (isDigit(second)) return 10 * (first - '0') + (second - '0');
-    return InvalidEntry;
+    return FileNumberInvalid;
 }

@@ -39,7 +39,7 @@ int choosePuzzle() {
             if (state.puzzleOffset[i] != 0) return i;
     }
     for (;;) {
-        int32_t index = static_cast<int32_t>(randomNumber()) * count / 32768;
+        int32_t index = randomBelow(count);
         if (state.puzzleOffset[index] != 0) return index;
     }
 }
@@ -125,7 +125,7 @@ int loadNextPuzzle(std::FILE* file) {
         for (int clue = 0; clue < 4; ++clue) {
             int slot;
             do {
-                slot = static_cast<int>(static_cast<int32_t>(randomNumber()) * 4 / 32768);
+                slot = randomBelow(4);
             } while (taken[slot]);
             taken[slot] = true;
             slotOf[clue] = slot;

@@ -1,15 +1,5 @@
 #include "puzzlefile/savegame.h"
 
-#include <dirent.h>
-#include <strings.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -17,24 +7,24 @@
 
 #include "game/state/state.h"
 #include "input/tones.h"
-#include "input/wait.h"
 #include "platform/atomicfile.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/datafolders.h"
-#include "platform/dirsearch.h"
+#include "platform/folders.h"
 #include "platform/regularfile.h"
 #include "puzzlefile/format/savedgame.h"
-#include "puzzlefile/reader.h"
-#include "screens/frame.h"
+#include "puzzlefile/saveprompts.h"
+#include "puzzlefile/saverecord.h"
 
 namespace {
 
-// A player's statistics in the order the file stores them.
-std::array<int16_t*, StatsPerPlayer> storedOrder(PlayerStats& s) {
-    return {&s.plays, &s.clues, &s.solutions, &s.mostMisses, &s.leastMisses, &s.misses, &s.winnings,
-            &s.bankedWinnings};
-}
+constexpr const char* BadSuffixReason = "The suffix must be a letter, a digit, _ or -";
+
+// The saved game's name as the player gave it.
+struct SaveName {
+    std::string name;
+    bool usable = false;  // the suffix can stand in a file name; else the name shows the key as typed
+};
 
 // The puzzle file's name with "SVD" over its last three characters.
 std::string baseSaveName() {
@@ -54,79 +44,25 @@ bool suffixCharacter(int key, char& suffix) {
     return ok;
 }
 
-void openPrompt(const char* heading) {
-    saveScreen();
-    openBox(20, 5, 60, 10, Brown, White);
-    setTextColour(Black);
-    moveCursor(5, 2);
-    printFormatted("%s", heading);
-}
-
-// The game as it stands, as a saved game.
-SavedGame savedGameOfPlay() {
-    const PuzzleFileState& file = puzzleFileState();
-    SavedGame saved;
-    int count = file.puzzleCount < 0 ? 0 : file.puzzleCount;
-    if (count > MaxPuzzles) count = MaxPuzzles;
-    saved.puzzleCount = static_cast<int16_t>(count);
-    saved.puzzlesPlayed = file.puzzlesPlayed;
-    std::copy(file.puzzleOffset, file.puzzleOffset + count, saved.puzzleOffset);
-    // The puzzle in progress is written as not yet handed out.
-    if (saved.puzzlesPlayed > 0 && file.currentPuzzleIndex >= 0 && file.currentPuzzleIndex < count &&
-        saved.puzzleOffset[file.currentPuzzleIndex] == 0) {
-        saved.puzzleOffset[file.currentPuzzleIndex] = file.currentPuzzleOffset;
-        --saved.puzzlesPlayed;
-    }
-    std::memcpy(saved.playerName, game.playerName, sizeof saved.playerName);
-    for (int p = 0; p < MaxPlayers; ++p) {
-        std::array<int16_t*, StatsPerPlayer> stats = storedOrder(game.playerStats[p]);
-        for (size_t k = 0; k < stats.size(); ++k) saved.playerStats[p][k] = *stats[k];
-    }
-    saved.currentPlayer = game.currentPlayer;
-    saved.playerCount = game.settings.playerCount;
-    return saved;
-}
-
-// Takes the saved game's table, and with `players` also its players, their
-// statistics and the turn.
-void applySavedGame(const SavedGame& saved, bool players) {
-    if (players) {
-        std::memcpy(game.playerName, saved.playerName, sizeof game.playerName);
-        for (int p = 0; p < MaxPlayers; ++p) {
-            std::array<int16_t*, StatsPerPlayer> stats = storedOrder(game.playerStats[p]);
-            for (size_t k = 0; k < stats.size(); ++k) *stats[k] = saved.playerStats[p][k];
-        }
-        game.currentPlayer = saved.currentPlayer;
-        game.settings.playerCount = saved.playerCount;
-        for (int p = 0; p < game.settings.playerCount; ++p) game.playerStats[p].misses = 0;
-    }
-    PuzzleFileState& file = puzzleFileState();
-    file.puzzleCount = saved.puzzleCount;
-    file.puzzlesPlayed = saved.puzzlesPlayed;
-    for (int i = 0; i < saved.puzzleCount; ++i) file.puzzleOffset[i] = saved.puzzleOffset[i];
-    game.puzzlesRemaining = static_cast<int16_t>(file.puzzleCount - file.puzzlesPlayed);
+// Asks for the suffix and puts it last in the name. nullopt for Escape.
+std::optional<SaveName> askSaveName() {
+    SaveName save{baseSaveName()};
+    const int key = askSaveSuffix(save.name.c_str());
+    if (key == Escape) return std::nullopt;
+    char suffix = static_cast<char>(key & 0xFF);
+    save.usable = suffixCharacter(key, suffix);
+    save.name.back() = suffix;
+    return save;
 }
 
 // Whether saves of the open puzzle file go beside it: for a file of the
 // current directory while that directory is writable. Others go to the
 // user's save folder.
-bool savesBesidePuzzle() { return game.puzzleFolder.empty() && access(".", W_OK) == 0; }
+bool savesBesidePuzzle() { return game.puzzleFolder.empty() && folderWritable(""); }
 
-// Makes `path` and the folders above it that are missing, each with mode
-// 0700. Returns 0 or an error number.
-int makeFolders(const std::string& path) {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-        if (slash == std::string::npos) break;
-    }
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) return errno;
-    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-}
-
-// Writes the saved game file `name` where saves of the open puzzle file go.
-// Returns the reason it failed, for the player, or an empty text.
+// Writes the saved game file `name` where saves of the open puzzle file go,
+// and has the output keep it. Returns the reason it failed, for the
+// player, or an empty text.
 std::string writeSave(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::string folder;
     if (!savesBesidePuzzle()) {
@@ -138,24 +74,10 @@ std::string writeSave(const std::string& name, const std::vector<uint8_t>& bytes
     return activeBackend().keepWrittenFiles();
 }
 
-// The path of an existing saved game file in `folder` (empty: the current
-// directory): `name` itself, or else a file whose name differs from it only
-// in case. Empty when there is none.
-std::string findSaveFile(const std::string& folder, const std::string& name) {
-    FoundFile exact{folder, name};
-    struct stat info;
-    if (lstat(foundPath(exact).c_str(), &info) == 0) return foundPath(exact);
-    std::string found;
-    if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-                found = foundPath({folder, entry->d_name});
-                break;
-            }
-        }
-        closedir(dir);
-    }
-    return found;
+// A failed save must not look like a success, also where no tone can sound.
+void reportFailedSave(const std::string& name, const std::string& reason) {
+    playCue(Cue::Failure);
+    showSaveFailure(name, reason);
 }
 
 // Where Restore looks for `name`, in order, and what it finds first; empty
@@ -170,140 +92,37 @@ std::string locateSaveFile(const std::string& name) {
         folders.push_back(game.puzzleFolder);
     }
     for (const std::string& folder : folders)
-        if (std::string path = findSaveFile(folder, name); !path.empty()) return path;
+        if (std::string path = findIgnoringCase(folder, name); !path.empty()) return path;
     return {};
 }
 
-// Reads a regular file whole, without blocking on anything else (a FIFO or
-// a device is refused). At most `limit` bytes; a longer file is refused.
-bool readRegularFile(const std::string& name, size_t limit, std::vector<uint8_t>& bytes) {
-    int fd = openRegularDescriptor(name);
-    if (fd < 0) return false;
-    struct stat info;
-    bool ok = fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) <= limit;
-    bytes.assign(limit + 1, 0);
-    size_t done = 0;
-    while (ok) {
-        ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-        if (done > limit) ok = false;
-    }
-    close(fd);
-    bytes.resize(done);
-    return ok;
-}
-
-// `text` cut into lines of at most `width` columns at its blanks (a word
-// longer than a line is cut), at most `lines` of them; the rest is dropped.
-std::vector<std::string> wrapText(const std::string& text, size_t width, size_t lines) {
-    std::vector<std::string> result;
-    std::string line;
-    size_t i = 0;
-    while (i < text.size() && result.size() < lines) {
-        size_t end = text.find(' ', i);
-        std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
-        i = end == std::string::npos ? text.size() : end + 1;
-        if (word.empty()) continue;
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            result.push_back(line);
-            line.clear();
-            if (result.size() == lines) break;
-        }
-        if (!line.empty()) line += ' ';
-        line += word;
-        if (line.size() > width) line.resize(width);
-    }
-    if (!line.empty() && result.size() < lines) result.push_back(line);
-    return result;
-}
-
-// The box that tells a failed save, where the save prompt was: the file's
-// name and the reason, inside the frame (no line wraps or scrolls), until
-// a key or a click.
-void showSaveFailure(const std::string& name, const std::string& reason) {
-    constexpr int TextColumn = 4;
-    constexpr size_t TextWidth = 35;  // columns 4 to 38, inside the frame's 2 and 40
-    saveScreen();
-    openBox(20, 5, 60, 10, Brown, White);
-    setTextColour(Black);
-    moveCursor(TextColumn, 2);
-    printFormatted("Could not write ");
-    char shown[16];
-    cp437FromUtf8(name.c_str(), shown, sizeof shown);
-    printData("%s", shown);
-    int row = 3;
-    for (const std::string& line : wrapText(reason, TextWidth, 2)) {
-        moveCursor(TextColumn, row++);
-        writeData(reinterpret_cast<const uint8_t*>(line.data()), static_cast<int>(line.size()));
-    }
-    moveCursor(8, 6);
-    printFormatted(" Press any key to continue ");
-    waitKeyOrClick();
-    restoreScreen();
+// The saved game `name`, checked whole; nullopt when there is none or it is
+// damaged.
+std::optional<SavedGame> readSave(const std::string& name) {
+    activeBackend().refreshStoredFiles();  // what another instance kept meanwhile
+    const std::string path = locateSaveFile(name);
+    std::vector<uint8_t> bytes;
+    if (path.empty() || !readRegularFile(path, MaxSavedGameBytes, bytes)) return std::nullopt;
+    return decodeSavedGame(bytes);
 }
 
 }  // namespace
 
-int askSaveSuffix(const char* name) {
-    openPrompt("Enter Character for Suffix");
-    moveCursor(5, 4);
-    char shown[16];
-    cp437FromUtf8(name, shown, sizeof shown);
-    printData("%s", shown);
-    moveCursor(4 + static_cast<int>(std::strlen(shown)), 4);
-    int key = waitKeyOrClick();
-    restoreScreen();
-    return key == Enter ? 'd' : key;
-}
-
-int askRestorePlayers() {
-    openPrompt("Restore players from saved file");
-    moveCursor(5, 4);
-    printFormatted("No");
-    moveCursor(5, 4);
-    int key = waitKeyOrClick();
-    restoreScreen();
-    return key == 'Y' || key == 'y';
-}
-
 int saveGame() {
-    std::string name = baseSaveName();
-    int key = askSaveSuffix(name.c_str());
-    if (key == Escape) return 0;
-    char suffix;
-    std::string reason;
-    if (suffixCharacter(key, suffix)) {
-        name.back() = suffix;
-        reason = writeSave(name, encodeSavedGame(savedGameOfPlay()));
-    } else {
-        name.back() = static_cast<char>(key & 0xFF);
-        reason = "The suffix must be a letter, a digit, _ or -";
-    }
-    if (!reason.empty()) {
-        // A failed save must not look like a success, also where no tone
-        // can sound.
-        playCue(Cue::Failure);
-        showSaveFailure(name, reason);
-    }
+    const std::optional<SaveName> save = askSaveName();
+    if (!save) return 0;  // Escape: nothing written
+    const std::string reason =
+        save->usable ? writeSave(save->name, encodeSavedGame(savedGameOfPlay())) : BadSuffixReason;
+    if (!reason.empty()) reportFailedSave(save->name, reason);
     return 0;
 }
 
-int restoreGame() {
-    std::string name = baseSaveName();
-    int key = askSaveSuffix(name.c_str());
-    if (key == Escape) return -1;
-    char suffix;
-    if (!suffixCharacter(key, suffix)) return 0;
-    name.back() = suffix;
-    std::vector<uint8_t> bytes;
-    activeBackend().refreshStoredFiles();
-    std::string path = locateSaveFile(name);
-    if (path.empty() || !readRegularFile(path, MaxSavedGameBytes, bytes)) return 0;
-    std::optional<SavedGame> saved = decodeSavedGame(bytes);
-    if (!saved) return 0;
-    applySavedGame(*saved, askRestorePlayers() != 0);
-    return 1;
+RestoreResult restoreGame() {
+    const std::optional<SaveName> save = askSaveName();
+    if (!save) return RestoreCancelled;
+    if (!save->usable) return RestoreFailed;
+    const std::optional<SavedGame> saved = readSave(save->name);
+    if (!saved) return RestoreFailed;
+    applySavedGame(*saved, askRestorePlayers());
+    return Restored;
 }

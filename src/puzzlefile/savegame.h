@@ -4,12 +4,13 @@
 // Returns 0.
 int saveGame();
 
-// The Restore command. Returns 1 when a game was restored, 0 when no usable
-// saved game file was found (the caller sounds the error tone), -1 when the
-// user pressed Escape.
-int restoreGame();
+// What the Restore command came to, as the codes it has always returned.
+enum RestoreResult : int {
+    RestoreCancelled = -1,  // Escape at the prompt: nothing read
+    RestoreFailed = 0,      // no usable saved game file: the caller sounds the error tone
+    Restored = 1,           // the puzzle in progress is left for one of the restored table
+};
 
-// The prompts; askSaveSuffix returns 'd' for Enter, else the key (Escape for
-// Escape). askRestorePlayers returns nonzero for Y or y.
-int askSaveSuffix(const char* name);
-int askRestorePlayers();
+// The Restore command.
+RestoreResult restoreGame();
+

@@ -10,23 +10,23 @@ void drawFrame(int left, int top, int right, int bottom) {
     int height = bottom - top + 1;
     int width = right - left + 1;
     int bars = right - left - 3;
-    auto edge = [&](int row, int leftCorner, int rightCorner) {
+    auto edge = [&](int row, FrameGlyph leftCorner, FrameGlyph rightCorner) {
         moveCursor(2, row);
         printFormatted("%c", leftCorner);
-        for (int i = 0; i < bars; ++i) printFormatted("%c", 205);
+        for (int i = 0; i < bars; ++i) printFormatted("%c", FrameHorizontal);
         printFormatted("%c", rightCorner);
     };
-    edge(1, 201, 187);
+    edge(1, FrameTopLeft, FrameTopRight);
     for (int row = 2; row <= height - 1; ++row) {
         moveCursor(2, row);
-        printFormatted("%c", 186);
+        printFormatted("%c", FrameVertical);
         moveCursor(width - 1, row);
-        printFormatted("%c", 186);
+        printFormatted("%c", FrameVertical);
     }
-    if (height > 1) edge(height, 200, 188);
+    if (height > 1) edge(height, FrameBottomLeft, FrameBottomRight);
 }
 
-void openBox(int left, int top, int right, int bottom, int background, int textColour) {
+void openBox(int left, int top, int right, int bottom, TextColour background, TextColour textColour) {
     setTextWindow(left, top, right, bottom);
     setTextBackground(background);
     setTextColour(textColour);

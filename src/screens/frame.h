@@ -4,6 +4,18 @@
 
 #include <cstdint>
 
+#include "platform/console.h"
+
+// The code page 437 glyphs of the double-line frame.
+enum FrameGlyph : uint8_t {
+    FrameTopLeft = 201,
+    FrameTopRight = 187,
+    FrameBottomLeft = 200,
+    FrameBottomRight = 188,
+    FrameHorizontal = 205,
+    FrameVertical = 186,
+};
+
 struct SavedScreen {
     uint8_t left = 1;
     uint8_t top = 1;
@@ -21,7 +33,7 @@ void drawFrame(int left, int top, int right, int bottom);
 // Opens a framed box: makes (left, top, right, bottom) the window, clears
 // it in `background` and draws the frame in `textColour`, which stays the
 // text colour.
-void openBox(int left, int top, int right, int bottom, int background, int textColour);
+void openBox(int left, int top, int right, int bottom, TextColour background, TextColour textColour);
 
 // Takes a copy of the whole screen, the window and the attribute. One copy
 // only: a second save replaces the first.

@@ -9,7 +9,7 @@
 
 namespace {
 
-int letterColour(int16_t state, bool expertWizard) {
+TextColour letterColour(int16_t state, bool expertWizard) {
     switch (state) {
     case Locked: return Black;  // invisible on the black row
     case Hit: return expertWizard ? White : Green;
@@ -61,31 +61,26 @@ void drawMenuBar() {
 }
 
 void drawPuzzleFrame(int puzzleIndex, const char* fileName) {
-    setTextWindow(1, 4, 80, 20);
+    constexpr int FrameTop = 4;
+    setTextWindow(1, FrameTop, 80, 20);
     setTextBackground(Cyan);
     setTextColour(Black);
     clearWindow();
     moveCursor(30, 1);
     printFormatted("Puzzle: ");
-    char shown[13];  // a name from the directory: shown in its own letters, never obeyed
+    char shown[ShortNameFieldBytes];  // a name from the directory: shown in its own letters, never obeyed
     cp437FromUtf8(fileName, shown, sizeof shown);
     printData("%-12s", shown);
     printFormatted(" # %4d - (%4d remaining)", puzzleIndex + 1, game.puzzlesRemaining);
-    moveCursor(2, 2);
-    printFormatted("Clue 1:");
-    moveCursor(2, 5);
-    printFormatted("Clue 2:");
-    moveCursor(2, 8);
-    printFormatted("Clue 3:");
-    moveCursor(2, 11);
-    printFormatted("Clue 4:");
-    moveCursor(1, 14);
-    printFormatted("Solution:");
+    for (const ItemPlace& place : ItemPlaces) {
+        moveCursor(place.labelColumn, place.firstRow - FrameTop + 1);
+        printFormatted("%s", place.label);
+    }
 }
 
-void drawItem(int item, int background, int textColour, Reveal reveal) {
+void drawItem(int item, TextColour background, TextColour textColour, Reveal reveal) {
     if (item < 0 || item >= ItemCount) return;
-    setTextWindow(10, 3 * item + 5, 78, 3 * item + 7);
+    setTextWindow(ItemLeftColumn, ItemPlaces[item].firstRow, ItemRightColumn, itemLastRow(item));
     setTextBackground(background);
     setTextColour(textColour);
     clearWindow();
@@ -107,9 +102,7 @@ void drawItem(int item, int background, int textColour, Reveal reveal) {
     printFormatted(">");
 }
 
-int drawAlphabet(LetterBoard& board) {
-    applyVowelLock(board);
-
+void drawAlphabet(const LetterBoard& board) {
     setTextWindow(1, LettersRow, 80, LettersRow);
     setTextBackground(Black);
     clearWindow();
@@ -122,5 +115,4 @@ int drawAlphabet(LetterBoard& board) {
         setTextColour(letterColour(board.state[k], expertWizard));
         printFormatted("%c ", 'A' + k);
     }
-    return 0;
 }

@@ -10,6 +10,24 @@
 // the spin amount or "SOLVE".
 void drawMenuBar();
 
+// Where each item stands: its label in the puzzle frame, and the three rows
+// of its text (from column ItemLeftColumn to ItemRightColumn, the mark ">"
+// first). The frame, the items and the wheel's pop-up, which sits between
+// the clues, all take their rows from here.
+struct ItemPlace {
+    const char* label;
+    int labelColumn;  // screen column of the label
+    int firstRow;     // screen row of the label and of the item's first line
+};
+
+constexpr ItemPlace ItemPlaces[ItemCount] = {
+    {"Clue 1:", 2, 5}, {"Clue 2:", 2, 8}, {"Clue 3:", 2, 11}, {"Clue 4:", 2, 14}, {"Solution:", 1, 17},
+};
+constexpr int ItemLeftColumn = 10;
+constexpr int ItemRightColumn = 78;
+
+constexpr int itemLastRow(int item) { return ItemPlaces[item].firstRow + LinesPerItem - 1; }
+
 // Rows 4 to 20: the header "Puzzle: ..." and the labels of the items.
 void drawPuzzleFrame(int puzzleIndex, const char* fileName);
 
@@ -20,8 +38,8 @@ enum class Reveal : uint8_t {
 
 // One item (0..3 clues, 4 the solution) on its three rows, its letters
 // masked but for those `reveal` shows.
-void drawItem(int item, int background, int textColour, Reveal reveal);
+void drawItem(int item, TextColour background, TextColour textColour, Reveal reveal);
 
-// Row 3: the letters A to Z in the colours of their states; first locks or
-// unlocks the vowels of `board` (applyVowelLock). Returns 0.
-int drawAlphabet(LetterBoard& board);
+// Row 3: the letters A to Z in the colours of their states on `board` (the
+// caller applies the vowel lock first).
+void drawAlphabet(const LetterBoard& board);

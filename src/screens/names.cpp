@@ -4,6 +4,7 @@
 
 #include "game/state/state.h"
 #include "input/wait.h"
+#include "input/wholekey.h"
 #include "platform/console.h"
 
 namespace {
@@ -35,13 +36,10 @@ void typeName(char* name, int firstKey) {
     };
     bool full = take(firstKey);
     while (!full) {
-        int code = readKey();
-        if (code == 0) {
-            readKey();  // the scan code of a function or cursor key
-            continue;
-        }
-        if (code == Enter) break;
-        full = take(code);
+        WholeKey key = readWholeKey();
+        if (key.extended()) continue;  // a function or cursor key
+        if (key.code == Enter) break;
+        full = take(key.code);
     }
     name[length] = '\0';
 }

@@ -7,11 +7,12 @@
 #include <filesystem>
 
 #include "game_fixture.h"
+#include "platform/console.h"
 
 namespace {
 
-constexpr int WhiteOnCyan = 0x3F;
-constexpr int WhiteOnBlack = 0x0F;
+constexpr int WhiteOnCyan = textAttribute(White, Cyan);
+constexpr int WhiteOnBlack = textAttribute(White, Black);
 constexpr int BlackOnBrown = 0x60;
 
 std::string notValid(std::string bytes) {

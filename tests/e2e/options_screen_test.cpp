@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"
+#include "platform/console.h"
 
 namespace {
 
-constexpr int RedOnCyan = 0x34;
-constexpr int WhiteOnCyan = 0x3F;
+constexpr int RedOnCyan = textAttribute(Red, Cyan);
+constexpr int WhiteOnCyan = textAttribute(White, Cyan);
 
 class OptionsScreen : public GameTest {
 protected:

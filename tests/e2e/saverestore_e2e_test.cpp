@@ -12,12 +12,13 @@
 #include <regex>
 
 #include "game_fixture.h"
+#include "platform/console.h"
 
 namespace {
 
-constexpr int BlackOnBrown = 0x60;
-constexpr int WhiteOnGrey = 0x7F;
-constexpr int DarkGreyOnGrey = 0x78;
+constexpr int BlackOnBrown = textAttribute(Black, Brown);
+constexpr int WhiteOnGrey = textAttribute(White, LightGrey);
+constexpr int DarkGreyOnGrey = textAttribute(DarkGrey, LightGrey);
 
 constexpr int PuzzleCount = 3;
 

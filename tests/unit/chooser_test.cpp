@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint8_t WhiteOnCyan = 0x3F, WhiteOnBlack = 0x0F;
+constexpr int WhiteOnCyan = textAttribute(White, Cyan), WhiteOnBlack = textAttribute(White, Black);
 
 // Cells 2..79 of a row (the chooser's list window) as `shown` has them.
 std::string listRow(const Screen& shown, int row) { return screenText(shown, row, 2, 78); }
@@ -88,7 +88,7 @@ TEST_F(ChooserTest, ListingFillsTheScreenFourToARow) {
     makeFile("notes.txt");
     std::filesystem::create_directory("sub.pzl");
     game.settings.mouseEnabled = 0;
-    backend.key('3', 500).key(13);
+    backend.key('3', 500).key(Enter);
     EXPECT_EQ(choose(), "f03.pzl");
     const Screen shown = backend.lastPresented();  // while waiting for the first key
 
@@ -124,7 +124,7 @@ TEST_F(ChooserTest, EntryKIsTheKthFileListed) {
     const std::string listed[3] = {"A.PZL", "b.pzl", "c.PZL"};
     for (int k = 1; k <= 3; ++k) {
         SCOPED_TRACE(testing::Message() << "entry " << k);
-        backend.key('0' + k).key(13);
+        backend.key('0' + k).key(Enter);
         EXPECT_EQ(choose(), listed[k - 1]);
         EXPECT_EQ(rowText(3, 2, 78), entriesRow({{1, listed[0]}, {2, listed[1]}, {3, listed[2]}}));
     }
@@ -134,26 +134,26 @@ TEST_F(ChooserTest, AUtf8NameIsListedInItsOwnLettersAndChosenByItsBytes) {
     makeFile("b.pzl");
     makeFile("caf\xC3\xA9.pzl");
     game.settings.mouseEnabled = 0;
-    backend.key('2').key(13);
+    backend.key('2').key(Enter);
     EXPECT_EQ(choose(), "caf\xC3\xA9.pzl");
     EXPECT_EQ(rowText(3, 2, 78), entriesRow({{1, "b.pzl"}, {2, "caf\x82.pzl"}}));
 }
 
 TEST_F(ChooserTest, TypedEntriesChooseOrAskAgain) {
     struct Case { const char* name; std::vector<Input> keys; int chosen; } cases[] = {
-        {"seven and Enter", {key('7'), key(13)}, 7},
+        {"seven and Enter", {key('7'), key(Enter)}, 7},
         {"zero and seven", {key('0'), key('7')}, 7},
         {"two digits choose at once", {key('1'), key('2')}, 12},
-        {"Enter takes the default", {key(13)}, 1},
-        {"Escape cancels", {key(27)}, 0},
-        {"a typed zero is refused", {key('0'), key(13), key('3'), key(13)}, 3},
-        {"past the list", {key('1'), key('3'), key('2'), key(13)}, 2},
-        {"a letter", {key('x'), key('4'), key(13)}, 4},
-        {"a digit and a letter", {key('1'), key('x'), key('5'), key(13)}, 5},
-        {"Escape as the second key", {key('1'), key(27), key('6'), key(13)}, 6},
-        {"Backspace as the second key", {key('1'), key(8), key('8'), key(13)}, 8},
-        {"Alt+N is one entry, not the digit 1", {extended(ScanAltN), key('2'), key(13)}, 2},
-        {"an extended second key", {key('3'), extended(ScanUp), key('4'), key(13)}, 4},
+        {"Enter takes the default", {key(Enter)}, 1},
+        {"Escape cancels", {key(Escape)}, 0},
+        {"a typed zero is refused", {key('0'), key(Enter), key('3'), key(Enter)}, 3},
+        {"past the list", {key('1'), key('3'), key('2'), key(Enter)}, 2},
+        {"a letter", {key('x'), key('4'), key(Enter)}, 4},
+        {"a digit and a letter", {key('1'), key('x'), key('5'), key(Enter)}, 5},
+        {"Escape as the second key", {key('1'), key(Escape), key('6'), key(Enter)}, 6},
+        {"Backspace as the second key", {key('1'), key(Backspace), key('8'), key(Enter)}, 8},
+        {"Alt+N is one entry, not the digit 1", {extended(ScanAltN), key('2'), key(Enter)}, 2},
+        {"an extended second key", {key('3'), extended(ScanUp), key('4'), key(Enter)}, 4},
     };
     makeNumberedFiles(12);
     for (int16_t mouse : {int16_t{0}, int16_t{-1}}) {
@@ -165,7 +165,7 @@ TEST_F(ChooserTest, TypedEntriesChooseOrAskAgain) {
             script(c.keys);
             std::string name = choose();
             if (c.chosen == 0) {
-                EXPECT_EQ(name[0], ' ');
+                EXPECT_EQ(name[0], NoChoiceMark);
             } else {
                 EXPECT_EQ(name, numberedName(c.chosen));
             }
@@ -181,7 +181,7 @@ TEST_F(ChooserTest, DefaultMovesOnAtEveryListing) {
     const int expected[] = {1, 2, 3, 1};
     for (int number : expected) {
         SCOPED_TRACE(testing::Message() << "default " << number);
-        backend.key(13, 500);
+        backend.key(Enter, 500);
         EXPECT_EQ(choose(), numberedName(number));
         EXPECT_EQ(listRow(backend.lastPresented(), 24), padded("Enter puzzle number [ " + std::to_string(number) + "]:"));
     }
@@ -244,7 +244,7 @@ TEST_F(ChooserTest, ClicksChooseByRowAndColumn) {
         {"rows off the list are ignored",
          {click(5, 1), click(5, 2), click(5, 23), click(5, 25), click(25, 3)}, 2},
         {"the left press wins in the same pass", {click(45, 4, 1, 100), click(5, 3, 0, 0)}, 1},
-        {"a key before any click", {key('9'), key(13)}, 9},
+        {"a key before any click", {key('9'), key(Enter)}, 9},
     };
     makeNumberedFiles(12);
     for (const Case& c : cases) {
@@ -270,7 +270,7 @@ TEST_F(ChooserTest, MouseWaitBlocksInsteadOfPolling) {
 TEST_F(ChooserTest, ClicksAreIgnoredWithoutTheMouse) {
     makeNumberedFiles(4);
     game.settings.mouseEnabled = 0;
-    backend.click(25, 3).key('4', 100).key(13);
+    backend.click(25, 3).key('4', 100).key(Enter);
     EXPECT_EQ(choose(), numberedName(4));
 }
 

@@ -31,12 +31,12 @@ TEST_F(CommandTest, KeysGiveTheirCharacterOrCommand) {
         {Extended, ScanAltO, CmdOptions}, {Extended, ScanAltP, CmdPuzzles}, {Extended, ScanAltD, CmdDescribe},
         {Extended, ScanAltS, CmdSave},    {Extended, ScanAltR, CmdRestore},
         // Control codes are the commands of their letter; Backspace is Ctrl+H.
-        {Plain, 8, CmdHelp},         {Plain, 17, CmdQuit},       {Plain, 14, CmdNext},
+        {Plain, Backspace, CmdHelp}, {Plain, 17, CmdQuit},       {Plain, 14, CmdNext},
         {Plain, 15, CmdOptions},     {Plain, 16, CmdPuzzles},    {Plain, 4, CmdDescribe},
         {Plain, 19, CmdSave},        {Plain, 18, CmdRestore},
         // Everything else below 128 comes back as typed, lower case kept.
-        {Plain, 'a', 'a'},           {Plain, 'Z', 'Z'},          {Plain, 13, 13},
-        {Plain, 27, 27},             {Plain, '7', '7'},          {Plain, 9, 9},
+        {Plain, 'a', 'a'},           {Plain, 'Z', 'Z'},          {Plain, Enter, Enter},
+        {Plain, Escape, Escape},     {Plain, '7', '7'},          {Plain, 9, 9},
         {Plain, 127, 127},
     };
     for (bool mouse : {false, true}) {

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,16 @@ TEST_F(ConsoleTest, CrossedOrOffScreenWindowIsRefused) {
 }
 
 TEST_F(ConsoleTest, ColourAndBackgroundReplaceTheirBitsOnly) {
-    struct Case { int start, colour, background, expected; } cases[] = {
-        {0x07, 14, -1, 0x0E}, {0x8F, 4, -1, 0x04}, {0x07, 140, -1, 0x8C},
-        {0x0E, -1, 3, 0x3E}, {0x8E, -1, 15, 0xFE}, {0x1E, -1, 12, 0x4E}, {0x7E, -1, 13, 0x5E},
+    struct Case { int start; std::optional<TextColour> colour, background; int expected; } cases[] = {
+        {0x07, Yellow, {}, 0x0E}, {0x8F, Red, {}, 0x04}, {0x07, blinking(LightRed), {}, 0x8C},
+        {0x0E, {}, Cyan, 0x3E}, {0x8E, {}, White, 0xFE}, {0x1E, {}, LightRed, 0x4E}, {0x7E, {}, LightMagenta, 0x5E},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "start " << c.start << " colour " << c.colour << " bg " << c.background);
+        SCOPED_TRACE(testing::Message() << "start " << c.start << " colour " << c.colour.value_or(Black) << " bg "
+                                        << c.background.value_or(Black));
         setTextAttribute(c.start);
-        if (c.colour >= 0) setTextColour(c.colour);
-        if (c.background >= 0) setTextBackground(c.background);
+        if (c.colour) setTextColour(*c.colour);
+        if (c.background) setTextBackground(*c.background);
         EXPECT_EQ(getTextInfo().attribute, c.expected);
     }
 }
@@ -104,12 +106,12 @@ TEST_F(ConsoleTest, PresentingTwiceSendsNothingAndOneCellSendsOne) {
 }
 
 TEST_F(ConsoleTest, ExtendedKeysArriveAsZeroAndScanCode) {
-    backend.key('a').extendedKey(ScanF1).key(27);
+    backend.key('a').extendedKey(ScanF1).key(Escape);
     EXPECT_EQ(readKey(), 'a');
     EXPECT_EQ(readKey(), 0);
     EXPECT_EQ(readKey(), 59);
     EXPECT_EQ(keyWaiting(), 1);
-    EXPECT_EQ(readKey(), 27);
+    EXPECT_EQ(readKey(), Escape);
     EXPECT_EQ(keyWaiting(), 0);
     EXPECT_THROW(readKey(), ScriptExhausted);
 }
@@ -159,4 +161,23 @@ TEST_F(ConsoleTest, RandomNumbersStayWithinFifteenBits) {
     }
     EXPECT_LT(low, 100);
     EXPECT_GT(high, 32667);
+}
+
+// A number below n is the next random number scaled, r * n / 32768 (the
+// upper part of the range, not the rest after division), up to n - 1.
+TEST_F(ConsoleTest, RandomNumbersBelowNAreTheNextNumberScaled) {
+    for (int n : {4, 15, 30, 400}) {
+        SCOPED_TRACE(n);
+        seedRandom(11);
+        std::vector<int64_t> raw;
+        for (int i = 0; i < 20000; ++i) raw.push_back(randomNumber());
+        seedRandom(11);
+        int high = 0;
+        for (int64_t r : raw) {
+            int value = randomBelow(n);
+            ASSERT_EQ(value, r * n / 32768) << "from " << r;
+            high = std::max(high, value);
+        }
+        EXPECT_EQ(high, n - 1);
+    }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "helpers.h"
+#include "screens/frame.h"
 #include "support/puzzle_bytes.h"
 #include "puzzlefile/description.h"
 #include "puzzlefile/reader.h"
@@ -10,7 +11,7 @@
 namespace {
 
 constexpr int BoxLeft = 3, BoxWidth = 75;
-constexpr uint8_t WhiteOnBrown = 0x6F, BlackOnBrown = 0x60;
+constexpr int WhiteOnBrown = textAttribute(White, Brown), BlackOnBrown = textAttribute(Black, Brown);
 
 // Cells left..left+BoxWidth-1 of a row as the last present showed them.
 std::string shownBoxRow(const Screen& shown, int row) { return screenText(shown, row, BoxLeft, BoxWidth); }
@@ -23,7 +24,7 @@ std::string boxRow(bool edge, uint8_t leftCorner, uint8_t rightCorner, const std
     row[1] = static_cast<char>(leftCorner);
     row[BoxWidth - 2] = static_cast<char>(rightCorner);
     if (edge)
-        for (size_t i = 2; i < BoxWidth - 2; ++i) row[i] = static_cast<char>(205);
+        for (size_t i = 2; i < BoxWidth - 2; ++i) row[i] = static_cast<char>(FrameHorizontal);
     row.replace(static_cast<size_t>(column - 1), text.size(), text);
     return row;
 }
@@ -46,7 +47,7 @@ protected:
         contents.allClues = allClues;
         for (int n = 0; n < count; ++n) contents.puzzles.push_back(onePerItem({"A", "B", "C", "D", "E"}));
         file = openBytes(buildPuzzleFile(contents));
-        backend.key(13, 500);
+        backend.key(Enter, 500);
         return openPuzzleFile(file);
     }
     std::FILE* file = nullptr;
@@ -57,16 +58,16 @@ TEST_F(DescriptionTest, BoxShowsTheDescriptionCountAndModeInBlackOnBrown) {
     ASSERT_EQ(open(description, 3, 0), 0);
     const Screen shown = backend.lastPresented();
 
-    EXPECT_EQ(shownBoxRow(shown, 8), boxRow(true, 201, 187, " DESCRIPTION ", 30));
-    EXPECT_EQ(shownBoxRow(shown, 9), boxRow(false, 186, 186));
-    EXPECT_EQ(shownBoxRow(shown, 10), boxRow(false, 186, 186, description[0], 5));
-    EXPECT_EQ(shownBoxRow(shown, 11), boxRow(false, 186, 186, description[1], 5));
-    EXPECT_EQ(shownBoxRow(shown, 12), boxRow(false, 186, 186, description[2], 5));
-    EXPECT_EQ(shownBoxRow(shown, 13), boxRow(false, 186, 186));
+    EXPECT_EQ(shownBoxRow(shown, 8), boxRow(true, FrameTopLeft, FrameTopRight, " DESCRIPTION ", 30));
+    EXPECT_EQ(shownBoxRow(shown, 9), boxRow(false, FrameVertical, FrameVertical));
+    EXPECT_EQ(shownBoxRow(shown, 10), boxRow(false, FrameVertical, FrameVertical, description[0], 5));
+    EXPECT_EQ(shownBoxRow(shown, 11), boxRow(false, FrameVertical, FrameVertical, description[1], 5));
+    EXPECT_EQ(shownBoxRow(shown, 12), boxRow(false, FrameVertical, FrameVertical, description[2], 5));
+    EXPECT_EQ(shownBoxRow(shown, 13), boxRow(false, FrameVertical, FrameVertical));
     EXPECT_EQ(shownBoxRow(shown, 14),
-              boxRow(false, 186, 186, "File contains 3 puzzles and the default mode is 'Solution Only'", 5));
-    EXPECT_EQ(shownBoxRow(shown, 15), boxRow(false, 186, 186));
-    EXPECT_EQ(shownBoxRow(shown, 16), boxRow(true, 200, 188, " Press any key to continue ", 25));
+              boxRow(false, FrameVertical, FrameVertical, "File contains 3 puzzles and the default mode is 'Solution Only'", 5));
+    EXPECT_EQ(shownBoxRow(shown, 15), boxRow(false, FrameVertical, FrameVertical));
+    EXPECT_EQ(shownBoxRow(shown, 16), boxRow(true, FrameBottomLeft, FrameBottomRight, " Press any key to continue ", 25));
 
     struct Case { int column, row; uint8_t attr; } cells[] = {
         {3, 8, WhiteOnBrown},   {4, 8, WhiteOnBrown},  {76, 16, WhiteOnBrown}, {77, 12, WhiteOnBrown},
@@ -102,7 +103,7 @@ TEST_F(DescriptionTest, ModeLineNamesTheModeAndWhereItCameFrom) {
             EXPECT_EQ(showDescription(), 0);
             EXPECT_TRUE(backend.scriptEmpty());
         }
-        EXPECT_EQ(shownBoxRow(backend.lastPresented(), 14), boxRow(false, 186, 186, c.text, 5));
+        EXPECT_EQ(shownBoxRow(backend.lastPresented(), 14), boxRow(false, FrameVertical, FrameVertical, c.text, 5));
     }
 }
 
@@ -111,13 +112,13 @@ TEST_F(DescriptionTest, DescriptionBytesAreShownAsGlyphsUpToTheirZeroOrSeventyBy
                                         std::string("ab\0cd", 5)};
     ASSERT_EQ(open(description, 1, 0), 0);
     const Screen shown = backend.lastPresented();
-    EXPECT_EQ(shownBoxRow(shown, 10), boxRow(false, 186, 186, description[0], 5));
+    EXPECT_EQ(shownBoxRow(shown, 10), boxRow(false, FrameVertical, FrameVertical, description[0], 5));
     // Seventy bytes from window column 5 cover the right frame (column 74).
-    std::string full = boxRow(false, 186, 186, description[1], 5);
+    std::string full = boxRow(false, FrameVertical, FrameVertical, description[1], 5);
     EXPECT_EQ(shownBoxRow(shown, 11), full);
     EXPECT_EQ(shown.at(76, 11).ch, 'x');
     EXPECT_EQ(shown.at(77, 11).ch, ' ');
-    EXPECT_EQ(shownBoxRow(shown, 12), boxRow(false, 186, 186, "ab", 5));
+    EXPECT_EQ(shownBoxRow(shown, 12), boxRow(false, FrameVertical, FrameVertical, "ab", 5));
     EXPECT_EQ(backend.bells(), 0);
 }
 
@@ -136,6 +137,7 @@ TEST_F(DescriptionTest, ScreenWindowAndColoursComeBackWhenTheBoxCloses) {
         setTextWindow(10, 12, 30, 14);
         setTextAttribute(0x4A);
         const Screen before = consoleScreen();
+        const WindowAndAttribute windowBefore = windowAndAttribute();
 
         PuzzleFileContents contents;
         contents.description[0] = description[0];
@@ -145,15 +147,10 @@ TEST_F(DescriptionTest, ScreenWindowAndColoursComeBackWhenTheBoxCloses) {
         else backend.key('q', 500);
         ASSERT_EQ(openPuzzleFile(file), 0);
         EXPECT_TRUE(backend.scriptEmpty());
-        EXPECT_EQ(shownBoxRow(backend.lastPresented(), 10), boxRow(false, 186, 186, description[0], 5));
+        EXPECT_EQ(shownBoxRow(backend.lastPresented(), 10), boxRow(false, FrameVertical, FrameVertical, description[0], 5));
 
         EXPECT_TRUE(consoleScreen() == before);
-        TextInfo info = getTextInfo();
-        EXPECT_EQ(info.winLeft, 10);
-        EXPECT_EQ(info.winTop, 12);
-        EXPECT_EQ(info.winRight, 30);
-        EXPECT_EQ(info.winBottom, 14);
-        EXPECT_EQ(info.attribute, 0x4A);
+        EXPECT_EQ(windowAndAttribute(), windowBefore);
     }
 }
 

@@ -72,13 +72,10 @@ TEST_F(ElapsedTest, LeavesTheWindowAndAttributeAndColumns79And80) {
     setTextWindow(10, 5, 30, 9);
     setTextAttribute(0x4E);
     moveCursor(7, 3);
+    const WindowAndAttribute before = windowAndAttribute();
     showElapsed(currentTime() - 12);
+    EXPECT_EQ(windowAndAttribute(), before);
     TextInfo info = getTextInfo();
-    EXPECT_EQ(info.winLeft, 10);
-    EXPECT_EQ(info.winTop, 5);
-    EXPECT_EQ(info.winRight, 30);
-    EXPECT_EQ(info.winBottom, 9);
-    EXPECT_EQ(info.attribute, 0x4E);
     EXPECT_EQ(info.cursorX, 1);  // restoring the window puts the cursor at its corner
     EXPECT_EQ(info.cursorY, 1);
     EXPECT_EQ(rowText(1, 74, 7), "   12  ");

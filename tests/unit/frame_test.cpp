@@ -6,18 +6,19 @@ namespace {
 class FrameTest : public HeadlessTest {};
 
 // Which frame glyph each screen cell of the window shows, as a picture:
-// corners, '-' for 205, '|' for 186, '.' for the background.
+// corners, '-' for the horizontal edge, '|' for the vertical one, '.' for
+// the background.
 std::string framePicture(int left, int top, int right, int bottom) {
     std::string picture;
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column) {
             switch (charAt(column, row)) {
-            case 201: picture += 'A'; break;
-            case 187: picture += 'B'; break;
-            case 200: picture += 'C'; break;
-            case 188: picture += 'D'; break;
-            case 205: picture += '-'; break;
-            case 186: picture += '|'; break;
+            case FrameTopLeft: picture += 'A'; break;
+            case FrameTopRight: picture += 'B'; break;
+            case FrameBottomLeft: picture += 'C'; break;
+            case FrameBottomRight: picture += 'D'; break;
+            case FrameHorizontal: picture += '-'; break;
+            case FrameVertical: picture += '|'; break;
             case ' ': picture += '.'; break;
             default: picture += '?'; break;
             }
@@ -66,19 +67,19 @@ TEST_F(FrameTest, TheWholeScreenFrameStandsOnColumnsTwoAndSeventyNine) {
     setTextAttribute(0x3F);
     clearWindow();
     drawFrame(1, 1, 80, 25);
-    EXPECT_EQ(charAt(2, 1), 201);
-    EXPECT_EQ(charAt(79, 1), 187);
-    EXPECT_EQ(charAt(2, 25), 200);
-    EXPECT_EQ(charAt(79, 25), 188);
-    EXPECT_EQ(rowText(1, 3, 76), std::string(76, static_cast<char>(205)));
-    EXPECT_EQ(rowText(25, 3, 76), std::string(76, static_cast<char>(205)));
+    EXPECT_EQ(charAt(2, 1), FrameTopLeft);
+    EXPECT_EQ(charAt(79, 1), FrameTopRight);
+    EXPECT_EQ(charAt(2, 25), FrameBottomLeft);
+    EXPECT_EQ(charAt(79, 25), FrameBottomRight);
+    EXPECT_EQ(rowText(1, 3, 76), std::string(76, static_cast<char>(FrameHorizontal)));
+    EXPECT_EQ(rowText(25, 3, 76), std::string(76, static_cast<char>(FrameHorizontal)));
     for (int row = 1; row <= 25; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(charAt(1, row), ' ');
         EXPECT_EQ(charAt(80, row), ' ');
         EXPECT_EQ(attrAt(80, row), 0x3F);
     }
-    EXPECT_EQ(charAt(2, 12), 186);  // nothing scrolled up
+    EXPECT_EQ(charAt(2, 12), FrameVertical);  // nothing scrolled up
 }
 
 TEST_F(FrameTest, RestoreGivesBackTheCellsTheWindowAndTheColours) {
@@ -88,6 +89,7 @@ TEST_F(FrameTest, RestoreGivesBackTheCellsTheWindowAndTheColours) {
     setTextWindow(30, 10, 40, 12);
     setTextAttribute(0x4F);
     const Screen before = consoleScreen();
+    const WindowAndAttribute windowBefore = windowAndAttribute();
     saveScreen();
 
     setTextWindow(1, 1, 80, 25);
@@ -97,12 +99,7 @@ TEST_F(FrameTest, RestoreGivesBackTheCellsTheWindowAndTheColours) {
     restoreScreen();
 
     EXPECT_TRUE(consoleScreen() == before);
-    TextInfo info = getTextInfo();
-    EXPECT_EQ(info.winLeft, 30);
-    EXPECT_EQ(info.winTop, 10);
-    EXPECT_EQ(info.winRight, 40);
-    EXPECT_EQ(info.winBottom, 12);
-    EXPECT_EQ(info.attribute, 0x4F);
+    EXPECT_EQ(windowAndAttribute(), windowBefore);
     printFormatted("x");  // printing goes on in the saved window and colours
     EXPECT_EQ(charAt(30, 10), 'x');
     EXPECT_EQ(attrAt(30, 10), 0x4F);

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -201,15 +203,14 @@ TEST_F(AlphabetTest, LettersStandOnOddColumnsAfterTheLabel) {
 }
 
 TEST_F(AlphabetTest, ColoursFollowTheStateAndTheLevel) {
-    constexpr int White = 0x0F, Green = 0x02, Grey = 0x08, Black = 0x00;
     struct Case {
         int expert, wizard, consonantsRemain;
-        int a, b, c, d, e, y;  // colours of A (unguessed), B (hit), C (miss), D, E (hit), Y
+        TextColour a, b, c, d, e, y;  // colours of A (unguessed), B (hit), C (miss), D, E (hit), Y
     } cases[] = {
-        {0, 0, 1, White, Green, Grey, White, Green, White},
-        {0, 1, 1, White, Green, Grey, White, Green, White},
-        {1, 0, 1, Black, Green, Grey, White, Green, White},
-        {1, 0, 0, White, Green, Grey, White, Green, White},
+        {0, 0, 1, White, Green, DarkGrey, White, Green, White},
+        {0, 1, 1, White, Green, DarkGrey, White, Green, White},
+        {1, 0, 1, Black, Green, DarkGrey, White, Green, White},
+        {1, 0, 0, White, Green, DarkGrey, White, Green, White},
         {1, 1, 1, Black, White, White, White, White, White},
         {1, 1, 0, White, White, White, White, White, White},
     };
@@ -223,15 +224,31 @@ TEST_F(AlphabetTest, ColoursFollowTheStateAndTheLevel) {
         board.state['B' - 'A'] = Hit;
         board.state['C' - 'A'] = Miss;
         board.state['E' - 'A'] = Hit;
-        EXPECT_EQ(drawAlphabet(board), 0);
+        applyVowelLock(board);  // as every caller does before drawing
+        drawAlphabet(board);
+        // Every letter stands on the row's black.
         auto colourOf = [](char letter) { return attrAt(15 + 2 * (letter - 'A'), 3); };
-        EXPECT_EQ(colourOf('A'), c.a);
-        EXPECT_EQ(colourOf('B'), c.b);
-        EXPECT_EQ(colourOf('C'), c.c);
-        EXPECT_EQ(colourOf('D'), c.d);
-        EXPECT_EQ(colourOf('E'), c.e);
-        EXPECT_EQ(colourOf('Y'), c.y);
+        EXPECT_EQ(colourOf('A'), textAttribute(c.a, Black));
+        EXPECT_EQ(colourOf('B'), textAttribute(c.b, Black));
+        EXPECT_EQ(colourOf('C'), textAttribute(c.c, Black));
+        EXPECT_EQ(colourOf('D'), textAttribute(c.d, Black));
+        EXPECT_EQ(colourOf('E'), textAttribute(c.e, Black));
+        EXPECT_EQ(colourOf('Y'), textAttribute(c.y, Black));
     }
+}
+
+// The vowel lock is the caller's rule; the drawing shows the board as it
+// stands and changes nothing on it.
+TEST_F(AlphabetTest, DrawingLeavesTheBoardAsItIs) {
+    game.settings.expertLevel = 1;
+    game.consonantsRemain = 1;
+    LetterBoard board;
+    board.state['I' - 'A'] = Locked;
+    const LetterBoard before = board;
+    drawAlphabet(board);
+    EXPECT_TRUE(std::equal(std::begin(board.state), std::end(board.state), std::begin(before.state)));
+    EXPECT_EQ(attrAt(15, 3), textAttribute(White, Black));  // A, unguessed, not locked by the drawing
+    EXPECT_EQ(attrAt(15 + 2 * 8, 3), textAttribute(Black, Black));  // I, locked
 }
 
 TEST_F(AlphabetTest, ExpertLocksUnguessedVowelsWhileConsonantsRemain) {
@@ -240,7 +257,7 @@ TEST_F(AlphabetTest, ExpertLocksUnguessedVowelsWhileConsonantsRemain) {
     LetterBoard board;
     board.state['E' - 'A'] = Hit;
     board.state['O' - 'A'] = Miss;
-    drawAlphabet(board);
+    applyVowelLock(board);
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         SCOPED_TRACE(letter);
         int16_t expected = Unguessed;
@@ -250,8 +267,10 @@ TEST_F(AlphabetTest, ExpertLocksUnguessedVowelsWhileConsonantsRemain) {
         EXPECT_EQ(board.state[letter - 'A'], expected);
     }
 
-    // The last consonant found: the next draw gives the vowels back.
+    // The last consonant found: the rule before the next draw gives the
+    // vowels back.
     game.consonantsRemain = 0;
+    applyVowelLock(board);
     drawAlphabet(board);
     EXPECT_EQ(board.state['A' - 'A'], Unguessed);
     EXPECT_EQ(board.state['U' - 'A'], Unguessed);
@@ -264,6 +283,7 @@ TEST_F(AlphabetTest, LockedVowelsAreFreedOnceExpertIsCleared) {
     LetterBoard board;
     board.state['A' - 'A'] = Locked;
     board.state['I' - 'A'] = Locked;
+    applyVowelLock(board);
     drawAlphabet(board);
     EXPECT_EQ(board.state['A' - 'A'], Unguessed);
     EXPECT_EQ(board.state['I' - 'A'], Unguessed);

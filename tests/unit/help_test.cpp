@@ -3,6 +3,7 @@
 
 #include "golden.h"
 #include "helpers.h"
+#include "screens/frame.h"
 #include "screens/help.h"
 
 namespace {
@@ -43,11 +44,11 @@ TEST_F(HelpTest, EachCombinationOfSettingsShowsItsParagraphs) {
 
 TEST_F(HelpTest, BoxIsFramedWhiteOnMagenta) {
     Screen shown = showAndCapture();
-    EXPECT_EQ(shown.at(3, 3).ch, 201);
-    EXPECT_EQ(shown.at(78, 3).ch, 187);
-    EXPECT_EQ(shown.at(3, 24).ch, 200);
-    EXPECT_EQ(shown.at(78, 24).ch, 188);
-    EXPECT_EQ(shown.at(3, 12).ch, 186);
+    EXPECT_EQ(shown.at(3, 3).ch, FrameTopLeft);
+    EXPECT_EQ(shown.at(78, 3).ch, FrameTopRight);
+    EXPECT_EQ(shown.at(3, 24).ch, FrameBottomLeft);
+    EXPECT_EQ(shown.at(78, 24).ch, FrameBottomRight);
+    EXPECT_EQ(shown.at(3, 12).ch, FrameVertical);
     EXPECT_EQ(shown.at(3, 3).attr, 0x5F);
     EXPECT_EQ(shown.at(5, 4).attr, 0x5F);
     EXPECT_EQ(shown.at(2, 10).attr, 0x5F);   // the box's own first and last columns
@@ -66,17 +67,15 @@ TEST_F(HelpTest, ScreenAndWindowComeBackAfterAKeyOrAClick) {
         clearWindow();
         printFormatted("Letters:");
         Screen before = consoleScreen();
+        const WindowAndAttribute windowBefore = windowAndAttribute();
         if (click) {
             backend.click(40, 12, 1, 10);
         } else {
-            backend.key(27, 10);
+            backend.key(Escape, 10);
         }
         EXPECT_EQ(showHelp(), 0);
         EXPECT_TRUE(consoleScreen() == before);
-        TextInfo info = getTextInfo();
-        EXPECT_EQ(info.winTop, 3);
-        EXPECT_EQ(info.winBottom, 3);
-        EXPECT_EQ(info.attribute, 0x0E);
+        EXPECT_EQ(windowAndAttribute(), windowBefore);
     }
 }
 

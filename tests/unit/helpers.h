@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "environment.h"
@@ -27,6 +28,31 @@ inline std::string rowText(int row, int column = 1, int length = ScreenColumns) 
 
 inline int attrAt(int column, int row) { return consoleScreen().at(column, row).attr; }
 inline int charAt(int column, int row) { return consoleScreen().at(column, row).ch; }
+
+// The current text window and attribute as one value: what a pop-up or a
+// drawing that borrows the window must put back. Compare one taken before
+// with one taken after.
+struct WindowAndAttribute {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int attribute = 0;
+    bool operator==(const WindowAndAttribute&) const = default;
+};
+
+inline WindowAndAttribute windowAndAttribute() {
+    const TextInfo info = getTextInfo();
+    return {info.winLeft, info.winTop, info.winRight, info.winBottom, info.attribute};
+}
+
+// Makes `saved` the current window and attribute again.
+inline void putWindowAndAttribute(const WindowAndAttribute& saved) {
+    setTextWindow(saved.left, saved.top, saved.right, saved.bottom);
+    setTextAttribute(saved.attribute);
+}
+
+inline std::ostream& operator<<(std::ostream& out, const WindowAndAttribute& w) {
+    return out << "window (" << w.left << ", " << w.top << ") to (" << w.right << ", " << w.bottom
+               << "), attribute " << w.attribute;
+}
 
 // Every test starts with fresh records, a fresh console on a fresh headless
 // backend, a fixed random seed and the noise off unless the test turns it on.

@@ -5,6 +5,7 @@
 #include "game/loop.h"
 #include "game/scoreboard.h"
 #include "helpers.h"
+#include "screens/frame.h"
 #include "input/command.h"
 #include "support/puzzle_bytes.h"
 #include "puzzlefile/reader.h"
@@ -39,9 +40,9 @@ protected:
         return -1;
     }
     // The key that closes the description box.
-    void openingBox() { backend.key(13); }
+    void openingBox() { backend.key(Enter); }
     // The box at the end, and Escape.
-    void endAtUsedUpBox() { backend.key(27); }
+    void endAtUsedUpBox() { backend.key(Escape); }
 
     static PuzzleFileContents onePuzzle(int allClues, std::initializer_list<std::string> items) {
         PuzzleFileContents contents;
@@ -58,7 +59,7 @@ protected:
 TEST_F(GameLoopTest, SolutionOnlyEndsWhenTheSolutionIsCompletedAfterClueOne) {
     game.settings.soundOn = 1;
     openingBox();
-    backend.type("abcd").key(13);  // clue 1, the solution, the result line's key
+    backend.type("abcd").key(Enter);  // clue 1, the solution, the result line's key
     endAtUsedUpBox();
     EXPECT_EQ(play(onePuzzle(0, {"AB", "EF", "GH", "IJ", "CD"})), 0);
     EXPECT_EQ(stats(0).clues, 1);
@@ -85,7 +86,7 @@ TEST_F(GameLoopTest, AllCluesGoesOnWithTheCluesAfterAnEarlySolution) {
     // Clue 1, a miss on the solution (same player to clue 2), clue 2, the
     // solution, then clues 3 and 4 and the result line's key.
     openingBox();
-    backend.type("ab" "z" "cd" "ij" "ef" "gh").key(13);
+    backend.type("ab" "z" "cd" "ij" "ef" "gh").key(Enter);
     endAtUsedUpBox();
     EXPECT_EQ(play(onePuzzle(1, {"AB", "CD", "EF", "GH", "IJ"})), 0);
     EXPECT_EQ(stats(0).clues, 4);
@@ -100,7 +101,7 @@ TEST_F(GameLoopTest, AMissOnTheSolutionWithCluesLeftKeepsThePlayer) {
     // Player 1: clue 1, misses on the solution, goes on with clue 2 and
     // misses there; player 2 takes clue 2 and the solution.
     openingBox();
-    backend.type("ab" "z" "y" "cd" "ij").key(13);
+    backend.type("ab" "z" "y" "cd" "ij").key(Enter);
     endAtUsedUpBox();
     EXPECT_EQ(play(onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"})), 0);
     EXPECT_EQ(stats(0).clues, 1);
@@ -118,7 +119,7 @@ TEST_F(GameLoopTest, AfterTheCluesThePlayersTakeTurnsOnTheSolution) {
     // and 3 go on with the letters found so far: I typed again is no new
     // hit, only a repeat.
     openingBox();
-    backend.type("ab" "z" "cd" "y" "ef" "x" "gh" "i" "w" "i" "v" "j").key(13);
+    backend.type("ab" "z" "cd" "y" "ef" "x" "gh" "i" "w" "i" "v" "j").key(Enter);
     endAtUsedUpBox();
     EXPECT_EQ(play(onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"})), 0);
     EXPECT_EQ(stats(0).clues, 4);
@@ -127,6 +128,27 @@ TEST_F(GameLoopTest, AfterTheCluesThePlayersTakeTurnsOnTheSolution) {
     EXPECT_EQ(stats(0).leastMisses, 4);
     EXPECT_EQ(stats(1).leastMisses, 1);
     EXPECT_EQ(stats(2).leastMisses, 0);
+}
+
+// The rules come before the drawing: at a puzzle's first guess the table
+// shows fresh players' most misses as 0 (not the -1 of none yet), and at
+// the expert level the vowels of the letters row are locked.
+TEST_F(GameLoopTest, TheFirstGuessShowsTheRulesApplied) {
+    game.settings.playerCount = 2;
+    game.settings.expertLevel = 1;
+    std::string most[2];
+    int shownA = -1;
+    openingBox();
+    backend.beforeNext([&] {
+        most[0] = rowText(22, 55, 3);
+        most[1] = rowText(23, 55, 3);
+        shownA = attrAt(15, 3);
+    });
+    backend.key(CmdQuit, 100);  // typed later, at the first guess
+    EXPECT_EQ(play(onePuzzle(0, {"AB", "CD", "EF", "GH", "IJ"})), 0);
+    EXPECT_EQ(most[0], "  0");
+    EXPECT_EQ(most[1], "  0");
+    EXPECT_EQ(shownA, textAttribute(Black, Black));
 }
 
 TEST_F(GameLoopTest, TheFewestSolutionsStart) {
@@ -198,16 +220,16 @@ TEST_F(GameLoopTest, LeavingWithNextKeepsUnbankedMoneyAndTheStatistics) {
 TEST_F(GameLoopTest, WhenNoPuzzleFileIsLeftTheGameEndsWithStatusFour) {
     environment.set("TAVRINEL_PUZZLES", "").set("HOME", directory.path().string());
     openingBox();
-    backend.type("ab" "cd").key(13);
-    backend.key(13, 100);  // past the used-up box: the directory has no file
+    backend.type("ab" "cd").key(Enter);
+    backend.key(Enter, 100);  // past the used-up box: the directory has no file
     EXPECT_EQ(play(onePuzzle(0, {"AB", "EF", "GH", "IJ", "CD"})), 4);
     EXPECT_EQ(backend.stdoutText(), "No puzzle files found in current directory \n");
     EXPECT_EQ(rowText(11, 23, 30), "You have completed all puzzles");
     EXPECT_EQ(rowText(12, 23, 30), "        in this file          ");
     EXPECT_EQ(rowText(15, 24, 27), " Press any key to continue ");
     EXPECT_EQ(attrAt(23, 11), 0x60);
-    EXPECT_EQ(charAt(15, 9), 201);
-    EXPECT_EQ(charAt(59, 15), 188);
+    EXPECT_EQ(charAt(15, 9), FrameTopLeft);
+    EXPECT_EQ(charAt(59, 15), FrameBottomRight);
 }
 
 // From a current directory without puzzle files, the chooser inside the
@@ -232,7 +254,7 @@ TEST_F(GameLoopTest, TheChooserInTheGameListsThePuzzleFoldersFiles) {
         std::function<void()> leave;  // from the first puzzle to the chooser
     } cases[] = {
         {"Puzzles", [this] { backend.key(CmdPuzzles); }},
-        {"the file used up", [this] { backend.key(CmdNext).key(CmdNext).key(13); }},
+        {"the file used up", [this] { backend.key(CmdNext).key(CmdNext).key(Enter); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -241,8 +263,8 @@ TEST_F(GameLoopTest, TheChooserInTheGameListsThePuzzleFoldersFiles) {
         game.defaultFileNumber = 0;
         openingBox();
         c.leave();
-        backend.key('1', 500).key(13);   // the chooser: other.pzl
-        backend.key(13, 500);            // its description box
+        backend.key('1', 500).key(Enter);   // the chooser: other.pzl
+        backend.key(Enter, 500);            // its description box
         backend.key(CmdQuit, 500);
         EXPECT_EQ(play(played), 0);
         EXPECT_TRUE(backend.scriptEmpty());
@@ -271,8 +293,8 @@ TEST_F(GameLoopTest, TheChooserListsAPuzzleFileKeptElsewhereMeanwhile) {
     game.fileUsable = 1;
     openingBox();
     backend.key(CmdPuzzles);
-    backend.key('2', 500).key(13);   // the chooser: later.pzl, listed after first.pzl
-    backend.key(13, 500);            // its description box
+    backend.key('2', 500).key(Enter);   // the chooser: later.pzl, listed after first.pzl
+    backend.key(Enter, 500);            // its description box
     backend.key(CmdQuit, 500);
     EXPECT_EQ(play(onePuzzle(0, {"AB", "EF", "GH", "IJ", "CD"})), 0);
     EXPECT_TRUE(backend.scriptEmpty());

@@ -41,7 +41,7 @@ TEST_F(NamesTest, NamesFromTheKeysTyped) {
         std::function<void(HeadlessBackend&)> script;
         std::string name;  // of player 1
     } cases[] = {
-        {"Enter", [](HeadlessBackend& b) { b.key(13); }, "Player1"},
+        {"Enter", [](HeadlessBackend& b) { b.key(Enter); }, "Player1"},
         {"Bob", [](HeadlessBackend& b) { b.type("Bob\r"); }, "Bob"},
         {"a letter taken back", [](HeadlessBackend& b) { b.type("x\b\r"); }, ""},
         {"Backspace first", [](HeadlessBackend& b) { b.type("\b\b\bAl\r"); }, "Al"},
@@ -67,7 +67,7 @@ TEST_F(NamesTest, NamesFromTheKeysTyped) {
         game.settings.mouseEnabled = -1;
         game.playerStats[0] = usedStats();
         c.script(backend);
-        backend.key(13, 10);  // player 2 takes the default: nothing of player 1's keys is left over
+        backend.key(Enter, 10);  // player 2 takes the default: nothing of player 1's keys is left over
         enterPlayerNames(2);
         EXPECT_EQ(std::string(game.playerName[0]), c.name);
         EXPECT_EQ(std::string(game.playerName[1]), "Player2");
@@ -115,7 +115,7 @@ TEST_F(NamesTest, NamesNotSetAreAskedForAgain) {
         SCOPED_TRACE(c.before);
         resetGameState();
         std::strcpy(game.playerName[0], c.before);
-        if (c.asked) backend.key(13);
+        if (c.asked) backend.key(Enter);
         enterPlayerNames(1);
         EXPECT_EQ(std::string(game.playerName[0]), c.asked ? "Player1" : c.before);
         EXPECT_TRUE(backend.scriptEmpty());
@@ -135,7 +135,7 @@ TEST_F(NamesTest, DefaultNamesCarryThePlayerNumber) {
 }
 
 TEST_F(NamesTest, ScreenHasTheTitleOnBrownAroundABlackEntryArea) {
-    backend.key(13);
+    backend.key(Enter);
     enterPlayerNames(1);
     EXPECT_EQ(rowText(1), std::string(17, ' ') + "Tavrin 2.0" + std::string(53, ' '));
     EXPECT_EQ(attrAt(18, 1), 0x6F);
@@ -174,7 +174,7 @@ TEST_F(NamesTest, EchoShowsTypedGlyphsAndBackspaceMovesWithoutErasing) {
 }
 
 TEST_F(NamesTest, TheCursorShowsWhileANameIsTyped) {
-    backend.key('A', 10).key(13);
+    backend.key('A', 10).key(Enter);
     enterPlayerNames(1);
     EXPECT_EQ(backend.cursorShape(), CursorUnderline);  // presented while waiting for the first key
     presentScreen();

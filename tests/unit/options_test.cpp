@@ -2,24 +2,25 @@
 #include <vector>
 
 #include "helpers.h"
+#include "screens/frame.h"
 #include "platform/scancodes.h"
 #include "screens/options.h"
 
 namespace {
 
-constexpr int RedOnCyan = 0x34;
-constexpr int WhiteOnCyan = 0x3F;
+constexpr int RedOnCyan = textAttribute(Red, Cyan);
+constexpr int WhiteOnCyan = textAttribute(White, Cyan);
 
 class OptionsTest : public HeadlessTest {};
 
 TEST_F(OptionsTest, StartupScreenShowsBannerChoicesAndPrompt) {
-    backend.key(13);
-    EXPECT_EQ(chooseOptions(OptionsAtStartup), 1);
-    EXPECT_EQ(charAt(2, 1), 201);
-    EXPECT_EQ(charAt(79, 25), 188);
+    backend.key(Enter);
+    EXPECT_EQ(chooseOptions(OptionsAtStartup), OptionsDone);
+    EXPECT_EQ(charAt(2, 1), FrameTopLeft);
+    EXPECT_EQ(charAt(79, 25), FrameBottomRight);
     EXPECT_EQ(attrAt(2, 1), WhiteOnCyan);
-    EXPECT_EQ(charAt(16, 2), 201);   // banner box frame
-    EXPECT_EQ(charAt(64, 8), 188);
+    EXPECT_EQ(charAt(16, 2), FrameTopLeft);   // banner box frame
+    EXPECT_EQ(charAt(64, 8), FrameBottomRight);
     EXPECT_EQ(attrAt(16, 2), 0x75);
     EXPECT_EQ(rowText(3, 25, 23), "Tavrinel (Tavrin V2.0A)");
     EXPECT_EQ(attrAt(25, 3), 0x7E);
@@ -40,8 +41,8 @@ TEST_F(OptionsTest, StartupScreenShowsBannerChoicesAndPrompt) {
 }
 
 TEST_F(OptionsTest, InGameScreenShowsTheRequestAndTheClueModeRow) {
-    backend.key(13);
-    EXPECT_EQ(chooseOptions(OptionsInGame), 1);
+    backend.key(Enter);
+    EXPECT_EQ(chooseOptions(OptionsInGame), OptionsDone);
     EXPECT_EQ(rowText(5, 17, 47), "       Specify the options to change:          ");
     EXPECT_EQ(attrAt(24, 5), 0x70);
     EXPECT_EQ(rowText(7, 19, 42), "(Some options will not change immediately)");
@@ -74,7 +75,7 @@ TEST_F(OptionsTest, FirstLettersOfTheSettingsInForceAreRed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.red);
         game.settings = c.settings;
-        backend.key(13);
+        backend.key(Enter);
         chooseOptions(OptionsInGame);
         for (const Spot& s : spots) {
             SCOPED_TRACE(s.first);
@@ -120,8 +121,8 @@ TEST_F(OptionsTest, KeysChangeTheirSettings) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " keys " << c.keys);
             resetGameState();
             game.settings.mouseEnabled = -1;
-            backend.type(c.keys).key(13);
-            EXPECT_EQ(chooseOptions(mode), 1);
+            backend.type(c.keys).key(Enter);
+            EXPECT_EQ(chooseOptions(mode), OptionsDone);
             EXPECT_TRUE(backend.scriptEmpty());
             const GameSettings& s = game.settings;
             EXPECT_EQ(s.playerCount, c.expected.players);
@@ -138,7 +139,7 @@ TEST_F(OptionsTest, KeysChangeTheirSettings) {
 
 TEST_F(OptionsTest, MouseWithoutADriverTurnsToKeyboard) {
     backend.setMouse(false);
-    backend.key('m').key(13);
+    backend.key('m').key(Enter);
     chooseOptions(OptionsAtStartup);
     EXPECT_EQ(game.settings.mouseEnabled, 0);
     EXPECT_EQ(attrAt(15, 14), WhiteOnCyan);
@@ -148,7 +149,7 @@ TEST_F(OptionsTest, MouseWithoutADriverTurnsToKeyboard) {
 TEST_F(OptionsTest, EachKeyShowsAtOnce) {
     // The screen presented while waiting for the second key already shows
     // the first key's change.
-    backend.key('e').key(13, 100);
+    backend.key('e').key(Enter, 100);
     chooseOptions(OptionsAtStartup);
     EXPECT_EQ(backend.lastPresented().at(30, 12).attr, RedOnCyan);
     EXPECT_EQ(backend.lastPresented().at(15, 12).attr, WhiteOnCyan);
@@ -158,8 +159,8 @@ TEST_F(OptionsTest, EscapeReturnsAtOnceKeepingTheChanges) {
     for (OptionsMode mode : {OptionsAtStartup, OptionsInGame}) {
         SCOPED_TRACE(mode);
         resetGameState();
-        backend.type("3d").key(27).key('1', 10);
-        EXPECT_EQ(chooseOptions(mode), 0);
+        backend.type("3d").key(Escape).key('1', 10);
+        EXPECT_EQ(chooseOptions(mode), OptionsCancelled);
         EXPECT_EQ(game.settings.playerCount, 3);
         EXPECT_EQ(game.settings.moneyMode, 1);
         EXPECT_EQ(readKey(), '1');  // the key after Escape was left unread
@@ -173,8 +174,8 @@ TEST_F(OptionsTest, ExtendedKeysChangeNothing) {
         game.settings.mouseEnabled = static_cast<int16_t>(mouse);
         // 0x02 and 0x12 are the scan codes of the keys 1 and E: as extended
         // keys they choose nothing, nor does F1.
-        backend.extendedKey(0x02).extendedKey(0x12).extendedKey(ScanF1).key(13);
-        EXPECT_EQ(chooseOptions(OptionsAtStartup), 1);
+        backend.extendedKey(0x02).extendedKey(0x12).extendedKey(ScanF1).key(Enter);
+        EXPECT_EQ(chooseOptions(OptionsAtStartup), OptionsDone);
         EXPECT_EQ(game.settings.playerCount, 1);
         EXPECT_EQ(game.settings.expertLevel, 0);
         EXPECT_TRUE(backend.scriptEmpty());
@@ -200,7 +201,7 @@ TEST_F(OptionKeyTest, ClicksStandForTheKeysOfTheirHotSpots) {
         {{{16, 16, 0}}, 'N'}, {{{30, 16, 0}}, 'O'}, {{{17, 18, 0}}, 'C'},
         {{{31, 18, 0}}, 'R'}, {{{15, 20, 0}}, 'P'}, {{{32, 20, 0}}, 'D'},
         {{{18, 22, 0}}, 'S'}, {{{29, 22, 0}}, 'A'}, {{{15, 11, 0}}, Nothing},
-        {{{15, 23, 0}}, Nothing}, {{{1, 24, 0}}, 13}, {{{80, 24, 0}}, 13},
+        {{{15, 23, 0}}, Nothing}, {{{1, 24, 0}}, Enter}, {{{80, 24, 0}}, Enter},
         {{{15, 12, 1}}, 'B'},                          // the right button alone
         {{{15, 12, 0}, {29, 12, 1}}, Nothing},         // both before one poll
         {{{29, 12, 1}, {1, 24, 0}}, Nothing},          // even on row 24

@@ -40,7 +40,7 @@ protected:
     int open(const std::vector<uint8_t>& bytes) {
         if (file != nullptr) std::fclose(file);
         file = openBytes(bytes);
-        backend.key(13);
+        backend.key(Enter);
         return openPuzzleFile(file);
     }
 

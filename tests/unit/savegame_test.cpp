@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "helpers.h"
+#include "screens/frame.h"
 #include "puzzlefile/reader.h"
 #include "puzzlefile/savegame.h"
 #include "saved_game_bytes.h"
@@ -20,11 +21,13 @@ std::vector<std::string> boxRows(const Screen& shown) {
     return rows;
 }
 
+std::string glyph(FrameGlyph g) { return std::string(1, static_cast<char>(g)); }
+
 // A row inside the frame: the edges around 37 columns of text.
 std::string padded(const std::string& inside) {
     std::string text = inside;
     text.resize(37, ' ');
-    return std::string(" \xBA") + text + "\xBA ";
+    return " " + glyph(FrameVertical) + text + glyph(FrameVertical) + " ";
 }
 
 class SaveGameTest : public HeadlessTest {
@@ -52,7 +55,7 @@ protected:
 };
 
 TEST_F(SaveGameTest, SaveWritesTheLayoutByteForByteAndLeavesTheGameAsItWas) {
-    backend.key(13);
+    backend.key(Enter);
     EXPECT_EQ(saveGame(), 0);
     EXPECT_EQ(TemporaryDirectory::read("test.SVD"), expectedSave);
     EXPECT_EQ(puzzleFileState().puzzleOffset[0], 0u);
@@ -67,12 +70,12 @@ TEST_F(SaveGameTest, SaveWritesTheLayoutByteForByteAndLeavesTheGameAsItWas) {
 }
 
 TEST_F(SaveGameTest, ThePromptShowsTheNameWithTheCursorHidden) {
-    backend.key(27, 100);  // typed later: the prompt is shown while it waits
+    backend.key(Escape, 100);  // typed later: the prompt is shown while it waits
     saveGame();
     const Screen& shown = backend.lastPresented();
     EXPECT_EQ(screenText(shown, 6, 24, 26), "Enter Character for Suffix");
     EXPECT_EQ(screenText(shown, 8, 24, 8), "test.SVD");
-    EXPECT_EQ(shown.at(21, 5).ch, 201);
+    EXPECT_EQ(shown.at(21, 5).ch, FrameTopLeft);
     EXPECT_EQ(shown.at(24, 6).attr, 0x60);
     EXPECT_EQ(backend.cursorShape(), CursorHidden);
     EXPECT_FALSE(std::filesystem::exists("test.SVD"));  // Escape writes nothing
@@ -88,7 +91,7 @@ TEST_F(SaveGameTest, SuffixesAreUpperCaseLettersDigitsUnderscoreOrHyphen) {
         SCOPED_TRACE(c.key);
         backend.clearTones();
         backend.key(c.key);
-        if (!c.file) backend.key(13, 1000);  // the box that says why, after the tone
+        if (!c.file) backend.key(Enter, 1000);  // the box that says why, after the tone
         saveGame();
         EXPECT_TRUE(backend.scriptEmpty());
         if (c.file) {
@@ -119,7 +122,7 @@ TEST_F(SaveGameTest, RestoreWithYesBringsBackPlayersTableAndTurn) {
     game.playerStats[0].misses = 9;
 
     backend.key('1').key('y');
-    EXPECT_EQ(restoreGame(), 1);
+    EXPECT_EQ(restoreGame(), Restored);
     EXPECT_STREQ(game.playerName[0], "Ann");
     EXPECT_STREQ(game.playerName[1], "Bo");
     EXPECT_EQ(game.playerStats[0].winnings, 300);
@@ -147,8 +150,8 @@ TEST_F(SaveGameTest, RestoreTakesEveryPlayerCountFromOneToFour) {
         game.currentPlayer = 1;
         HeadlessBackend fresh;  // a refusal leaves its answer unread: no row sees another's
         useBackend(&fresh);
-        fresh.key(13).key('y');
-        EXPECT_EQ(restoreGame(), 1);
+        fresh.key(Enter).key('y');
+        EXPECT_EQ(restoreGame(), Restored);
         EXPECT_EQ(game.settings.playerCount, c.players);
         EXPECT_EQ(game.currentPlayer, c.current);
         EXPECT_TRUE(fresh.scriptEmpty());
@@ -157,7 +160,7 @@ TEST_F(SaveGameTest, RestoreTakesEveryPlayerCountFromOneToFour) {
 }
 
 TEST_F(SaveGameTest, RestoreWithNoOrAClickKeepsThePlayersButTakesTheTable) {
-    backend.key(13);
+    backend.key(Enter);
     saveGame();
     for (bool click : {false, true}) {
         SCOPED_TRACE(click);
@@ -165,9 +168,9 @@ TEST_F(SaveGameTest, RestoreWithNoOrAClickKeepsThePlayersButTakesTheTable) {
         game.playerStats[0].clues = 7;
         game.settings.playerCount = 3;
         puzzleFileState().puzzlesPlayed = 2;
-        backend.key(13);
+        backend.key(Enter);
         if (click) backend.click(1, 1, 0, 100); else backend.key('n');
-        EXPECT_EQ(restoreGame(), 1);
+        EXPECT_EQ(restoreGame(), Restored);
         EXPECT_STREQ(game.playerName[0], "Zed");
         EXPECT_EQ(game.playerStats[0].clues, 7);
         EXPECT_EQ(game.settings.playerCount, 3);
@@ -177,18 +180,18 @@ TEST_F(SaveGameTest, RestoreWithNoOrAClickKeepsThePlayersButTakesTheTable) {
 
 TEST_F(SaveGameTest, RestoreFindsAFileThatDiffersOnlyInCase) {
     TemporaryDirectory::write("TEST.svd", expectedSave);
-    backend.key(13).key('Y');
-    EXPECT_EQ(restoreGame(), 1);
+    backend.key(Enter).key('Y');
+    EXPECT_EQ(restoreGame(), Restored);
     EXPECT_EQ(game.currentPlayer, 1);
 }
 
 TEST_F(SaveGameTest, RestoreEscapeAndMissingFilesChangeNothing) {
-    backend.key(27);
-    EXPECT_EQ(restoreGame(), -1);
+    backend.key(Escape);
+    EXPECT_EQ(restoreGame(), RestoreCancelled);
     backend.key('2');
-    EXPECT_EQ(restoreGame(), 0);
+    EXPECT_EQ(restoreGame(), RestoreFailed);
     backend.key('/');
-    EXPECT_EQ(restoreGame(), 0);
+    EXPECT_EQ(restoreGame(), RestoreFailed);
     EXPECT_EQ(puzzleFileState().puzzlesPlayed, 1);
     EXPECT_TRUE(backend.scriptEmpty());
 }
@@ -197,8 +200,8 @@ TEST_F(SaveGameTest, DamagedSaveFilesAreRefusedBeforeAnythingIsAsked) {
     for (const DamagedSave& c : damagedSaves()) {
         SCOPED_TRACE(c.what);
         TemporaryDirectory::write("test.SVD", c.bytes);
-        backend.key(13);  // the suffix only: a players question would run out of script
-        EXPECT_EQ(restoreGame(), 0);
+        backend.key(Enter);  // the suffix only: a players question would run out of script
+        EXPECT_EQ(restoreGame(), RestoreFailed);
         EXPECT_EQ(puzzleFileState().puzzlesPlayed, 1);
         EXPECT_EQ(puzzleFileState().puzzleOffset[1], 0x1234u);
         EXPECT_EQ(game.settings.playerCount, 2);
@@ -206,19 +209,19 @@ TEST_F(SaveGameTest, DamagedSaveFilesAreRefusedBeforeAnythingIsAsked) {
     for (size_t length = 0; length < expectedSave.size(); ++length) {
         SCOPED_TRACE(length);
         TemporaryDirectory::write("test.SVD", std::vector<uint8_t>(expectedSave.data(), expectedSave.data() + length));
-        backend.key(13);
-        EXPECT_EQ(restoreGame(), 0);
+        backend.key(Enter);
+        EXPECT_EQ(restoreGame(), RestoreFailed);
     }
 }
 
 TEST_F(SaveGameTest, RestoreRefusesWhatIsNoRegularFileWithoutBlocking) {
     std::filesystem::create_directory("test.SVD");
-    backend.key(13);
-    EXPECT_EQ(restoreGame(), 0);
+    backend.key(Enter);
+    EXPECT_EQ(restoreGame(), RestoreFailed);
     std::filesystem::remove("test.SVD");
     ASSERT_EQ(mkfifo("test.SVD", 0600), 0);
-    backend.key(13);
-    EXPECT_EQ(restoreGame(), 0);  // would hang if the FIFO were opened blocking
+    backend.key(Enter);
+    EXPECT_EQ(restoreGame(), RestoreFailed);  // would hang if the FIFO were opened blocking
 }
 
 TEST_F(SaveGameTest, AFailedSaveLeavesTheOldFileAndSoundsTheErrorTone) {
@@ -243,7 +246,7 @@ TEST_F(SaveGameTest, AFailedSaveLeavesTheOldFileAndSoundsTheErrorTone) {
     };
     {
         FileSizeLimit limit;
-        backend.key(13).key(13, 1000);
+        backend.key(Enter).key(Enter, 1000);
         saveGame();
     }
     EXPECT_EQ(TemporaryDirectory::read("test.SVD"), old);
@@ -337,14 +340,14 @@ TEST_F(SaveFolderTest, RestoreOfAFolderPuzzleLooksInTheSaveFolderFirstThenBeside
         const char* what;
         std::string puzzleFolder;
         std::vector<std::pair<std::string, int>> saves;  // file, its current player
-        int result;
+        RestoreResult result;
         int currentPlayer;
     } cases[] = {
-        {"folder puzzle, both", "folder", {{"data/tavrinel/saves/test.SVD", 0}, {"folder/test.SVD", 1}}, 1, 0},
-        {"folder puzzle, beside it only", "folder", {{"folder/test.SVD", 1}}, 1, 1},
-        {"folder puzzle, in neither", "folder", {{"test.SVD", 1}}, 0, 3},
-        {"current directory, beside it", "", {{"data/tavrinel/saves/test.SVD", 0}, {"test.SVD", 1}}, 1, 1},
-        {"current directory, save folder only", "", {{"data/tavrinel/saves/test.SVD", 0}}, 0, 3},
+        {"folder puzzle, both", "folder", {{"data/tavrinel/saves/test.SVD", 0}, {"folder/test.SVD", 1}}, Restored, 0},
+        {"folder puzzle, beside it only", "folder", {{"folder/test.SVD", 1}}, Restored, 1},
+        {"folder puzzle, in neither", "folder", {{"test.SVD", 1}}, RestoreFailed, 3},
+        {"current directory, beside it", "", {{"data/tavrinel/saves/test.SVD", 0}, {"test.SVD", 1}}, Restored, 1},
+        {"current directory, save folder only", "", {{"data/tavrinel/saves/test.SVD", 0}}, RestoreFailed, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,8 +356,8 @@ TEST_F(SaveFolderTest, RestoreOfAFolderPuzzleLooksInTheSaveFolderFirstThenBeside
         for (const auto& [file, player] : c.saves) TemporaryDirectory::write(file, withCurrentPlayer(player));
         game.puzzleFolder = c.puzzleFolder;
         game.currentPlayer = 3;
-        backend.key(13);
-        if (c.result == 1) backend.key('y');
+        backend.key(Enter);
+        if (c.result == Restored) backend.key('y');
         EXPECT_EQ(restoreGame(), c.result);
         EXPECT_EQ(game.currentPlayer, c.currentPlayer);
         EXPECT_TRUE(backend.scriptEmpty());
@@ -371,7 +374,7 @@ TEST_F(SaveFolderTest, RestoreFindsASaveKeptElsewhereMeanwhile) {
         TemporaryDirectory::write("data/tavrinel/saves/test.SV2", withCurrentPlayer(1));
     });
     backend.key('2').key('y');
-    EXPECT_EQ(restoreGame(), 1);
+    EXPECT_EQ(restoreGame(), Restored);
     EXPECT_EQ(backend.refreshRequests(), 1);
     EXPECT_EQ(game.currentPlayer, 1);
     EXPECT_TRUE(backend.scriptEmpty());
@@ -388,19 +391,21 @@ TEST_F(SaveFolderTest, ASaveThatCannotBeWrittenIsShownInABoxAndTheGameGoesOn) {
     setTextAttribute(0x1E);
     clearWindow();
     setTextWindow(5, 5, 30, 12);
+    const WindowAndAttribute windowBefore = windowAndAttribute();
 
     backend.key('1').click(70, 20, 0, 1000);  // the box goes with a click
     EXPECT_EQ(saveGame(), 0);
     EXPECT_TRUE(backend.scriptEmpty());
     EXPECT_EQ(backend.tones(), (std::vector<ToneRecord>{{600, 500, ToneKind::Signal}}));
-    const std::string bar(37, '\xCD');
+    const std::string bar(37, static_cast<char>(FrameHorizontal));
     const std::vector<std::string> box = {
-        " \xC9" + bar + "\xBB ",
+        " " + glyph(FrameTopLeft) + bar + glyph(FrameTopRight) + " ",
         padded(" Could not write test.SV1"),
         padded(" Not a directory"),
         padded(""),
         padded(""),
-        " \xC8" + bar.substr(0, 5) + " Press any key to continue " + bar.substr(0, 5) + "\xBC ",
+        " " + glyph(FrameBottomLeft) + bar.substr(0, 5) + " Press any key to continue " + bar.substr(0, 5) +
+            glyph(FrameBottomRight) + " ",
     };
     EXPECT_EQ(boxRows(backend.lastPresented()), box);
     EXPECT_EQ(backend.lastPresented().at(24, 6).attr, 0x60);
@@ -410,9 +415,7 @@ TEST_F(SaveFolderTest, ASaveThatCannotBeWrittenIsShownInABoxAndTheGameGoesOn) {
     EXPECT_TRUE(std::filesystem::is_regular_file("data/tavrinel"));
     EXPECT_EQ(rowText(6, 20, 41), std::string(41, ' '));
     EXPECT_EQ(attrAt(24, 6), 0x1E);
-    TextInfo info = getTextInfo();
-    EXPECT_EQ(info.winLeft, 5);
-    EXPECT_EQ(info.winBottom, 12);
+    EXPECT_EQ(windowAndAttribute(), windowBefore);
     EXPECT_EQ(puzzleFileState().puzzlesPlayed, 1);
 }
 

@@ -42,10 +42,11 @@ TEST_F(ScoreboardTest, PointsFromCluesSolutionsAndTheBestPuzzle) {
 }
 
 TEST_F(ScoreboardTest, AFreshPlayerInPointsMode) {
+    raiseListedPlayersMostMisses();  // as every caller does before drawing
     drawScoreboard();
     EXPECT_EQ(rowText(21), "    " + std::string(Heading) + "  Points" + std::string(2, ' '));
     EXPECT_EQ(rowText(22), "  * Ann                      0       0         0        0     ---    0       0  ");
-    EXPECT_EQ(game.playerStats[0].mostMisses, 0);  // raised from -1 by the drawing
+    EXPECT_EQ(game.playerStats[0].mostMisses, 0);  // raised from -1 before the drawing
     for (int row = 23; row <= 25; ++row) EXPECT_EQ(rowText(row), std::string(80, ' ')) << row;
     EXPECT_EQ(attrAt(1, 21), 0x70);
     EXPECT_EQ(attrAt(80, 25), 0x70);
@@ -59,12 +60,27 @@ TEST_F(ScoreboardTest, StatisticsInTheirColumns) {
     s.solutions = 2;
     s.mostMisses = 2;
     s.leastMisses = 7;
-    s.misses = 6;  // above mostMisses: the drawing raises it
+    s.misses = 6;  // above mostMisses: the rule before the drawing raises it
+    raiseListedPlayersMostMisses();
     drawScoreboard();
     EXPECT_EQ(rowText(22, 3, 76), "* Ann                      0       0         0        0     ---    0       0");
     EXPECT_EQ(rowText(23, 3, 76), "  Bea                      3       5         2        6       7    6      14");
     EXPECT_EQ(game.playerStats[1].mostMisses, 6);
     EXPECT_EQ(rowText(24), std::string(80, ' '));
+}
+
+// Raising the most misses is the callers' rule: drawing the table or a
+// result line changes no record.
+TEST_F(ScoreboardTest, DrawingChangesNoRecord) {
+    game.settings.playerCount = 2;
+    game.playerStats[0].misses = 3;
+    game.playerStats[1].misses = 2;
+    game.playerStats[1].mostMisses = 1;
+    drawScoreboard();
+    drawPlayerResult(0);
+    drawPlayerResult(1);
+    EXPECT_EQ(game.playerStats[0].mostMisses, -1);
+    EXPECT_EQ(game.playerStats[1].mostMisses, 1);
 }
 
 TEST_F(ScoreboardTest, MoneyIsWinningsTimesFiftyRightAligned) {
@@ -76,6 +92,7 @@ TEST_F(ScoreboardTest, MoneyIsWinningsTimesFiftyRightAligned) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.winnings);
         game.playerStats[0].winnings = static_cast<int16_t>(c.winnings);
+        raiseListedPlayersMostMisses();
         drawScoreboard();
         EXPECT_EQ(rowText(21, 5, 75), std::string(Heading) + " Winnings");
         EXPECT_EQ(rowText(22, 71, 9), c.field);
@@ -139,6 +156,7 @@ TEST_F(ScoreboardTest, TheResultLineBlinksInItsRowWithoutScrolling) {
         game.playerStats[1].misses = 4;
         game.playerStats[1].winnings = 27;
         game.playerStats[1].clues = 2;
+        raiseListedPlayersMostMisses();
         drawScoreboard();
         drawPlayerResult(1);
         const std::string line = money ? "* Bea                      0       2         0        4     ---    4     1350"

@@ -281,7 +281,7 @@ TEST_F(StartupInDirectoryTest, TheChosenEntryIsTheFileListedUnderItsNumber) {
         HeadlessBackend fresh;
         useBackend(&fresh);
         fresh.setMouse(false);
-        fresh.beforeNext(c.change).key('2').key(13);
+        fresh.beforeNext(c.change).key('2').key(Enter);
         Arguments a({"-n", "-p1Ann"});
         int status = -1;
         try {

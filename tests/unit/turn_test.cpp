@@ -8,6 +8,12 @@
 #include "tempdir.h"
 #include "platform/scancodes.h"
 
+// For the failure messages.
+std::ostream& operator<<(std::ostream& out, TurnMissReason reason) {
+    const char* names[] = {"None", "LetterNotThere", "TimeUp", "Bankrupt", "LoseTurn"};
+    return out << names[static_cast<int>(reason)];
+}
+
 namespace {
 
 class TurnTest : public HeadlessTest {
@@ -33,24 +39,26 @@ TEST_F(TurnTest, GuessesByLevel) {
         std::string keys;          // typed in order
         int idleMs;                // time before the keys
         int result;
+        TurnMissReason reason;
         int misses;
         std::vector<ToneRecord> tones;
     };
+    using enum TurnMissReason;
     const ToneRecord repeat{700, 50, ToneKind::Signal};
     const ToneRecord lockLow{250, 50, ToneKind::Signal}, lockHigh{500, 50, ToneKind::Signal};
     Case cases[] = {
-        {"hit", 0, 0, Unguessed, "h", 0, TurnHit, 0, {}},
-        {"miss", 0, 0, Unguessed, "z", 0, TurnMiss, 1, {}},
-        {"beginner repeat", 0, 0, Hit, "hz", 0, TurnMiss, 1, {repeat}},
-        {"expert repeat", 1, 0, Hit, "hz", 0, TurnMiss, 2, {repeat}},
-        {"wizard repeat of a miss", 0, 1, Miss, "hz", 0, TurnMiss, 2, {repeat}},
-        {"locked vowel refused", 1, 0, Unguessed, "ez", 0, TurnMiss, 1, {lockHigh, lockLow}},
-        {"ignored keys", 0, 0, Unguessed, "1 \x1b\rl", 0, TurnHit, 0, {}},
-        {"beginner never times out", 0, 0, Unguessed, "o", 100000, TurnHit, 0, {}},
-        {"expert times out", 1, 0, Unguessed, "o", 61500, TurnMiss, 1, {}},
-        {"wizard times out", 0, 1, Unguessed, "o", 31500, TurnMiss, 1, {}},
-        {"expert wizard times out at 31", 1, 1, Unguessed, "o", 31500, TurnMiss, 1, {}},
-        {"expert in time", 1, 0, Unguessed, "o", 59500, TurnHit, 0, {}},
+        {"hit", 0, 0, Unguessed, "h", 0, TurnHit, None, 0, {}},
+        {"miss", 0, 0, Unguessed, "z", 0, TurnMiss, LetterNotThere, 1, {}},
+        {"beginner repeat", 0, 0, Hit, "hz", 0, TurnMiss, LetterNotThere, 1, {repeat}},
+        {"expert repeat", 1, 0, Hit, "hz", 0, TurnMiss, LetterNotThere, 2, {repeat}},
+        {"wizard repeat of a miss", 0, 1, Miss, "hz", 0, TurnMiss, LetterNotThere, 2, {repeat}},
+        {"locked vowel refused", 1, 0, Unguessed, "ez", 0, TurnMiss, LetterNotThere, 1, {lockHigh, lockLow}},
+        {"ignored keys", 0, 0, Unguessed, "1 \x1b\rl", 0, TurnHit, None, 0, {}},
+        {"beginner never times out", 0, 0, Unguessed, "o", 100000, TurnHit, None, 0, {}},
+        {"expert times out", 1, 0, Unguessed, "o", 61500, TurnMiss, TimeUp, 1, {}},
+        {"wizard times out", 0, 1, Unguessed, "o", 31500, TurnMiss, TimeUp, 1, {}},
+        {"expert wizard times out at 31", 1, 1, Unguessed, "o", 31500, TurnMiss, TimeUp, 1, {}},
+        {"expert in time", 1, 0, Unguessed, "o", 59500, TurnHit, None, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,19 +75,38 @@ TEST_F(TurnTest, GuessesByLevel) {
         if (c.expert) letter('E') = Locked;
         player().misses = 0;
         fresh.type(c.keys, c.idleMs);
-        EXPECT_EQ(takeTurn(0), c.result);
+        const TurnOutcome outcome = takeTurn(0);
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(outcome.missReason, c.reason);
         EXPECT_EQ(player().misses, c.misses);
         EXPECT_EQ(fresh.tones(), c.tones);
     }
     useBackend(&backend);  // never leave the console on a backend that is gone
 }
 
+// At the expert level a repeated guess shows on the players' table at once,
+// Now and Most alike (the most misses raised before the table is drawn).
+TEST_F(TurnTest, ARepeatedGuessAtTheExpertLevelShowsOnTheTableAtOnce) {
+    game.settings.expertLevel = 1;
+    letter('H') = Hit;
+    std::string most, now;
+    backend.key('h');
+    backend.beforeNext([&] {
+        most = rowText(22, 55, 3);
+        now = rowText(22, 68, 3);
+    });
+    backend.key('z', 100);  // typed later, while the table is shown
+    EXPECT_EQ(takeTurn(0).result, TurnMiss);
+    EXPECT_EQ(now, "  1");
+    EXPECT_EQ(most, "  1");
+}
+
 TEST_F(TurnTest, HitAndMissMarkTheBoard) {
     backend.key('w');
-    EXPECT_EQ(takeTurn(0), TurnHit);
+    EXPECT_EQ(takeTurn(0).result, TurnHit);
     EXPECT_EQ(letter('W'), Hit);
     backend.key('Q');
-    EXPECT_EQ(takeTurn(0), TurnMiss);
+    EXPECT_EQ(takeTurn(0).result, TurnMiss);
     EXPECT_EQ(letter('Q'), Miss);
 }
 
@@ -104,7 +131,7 @@ TEST_F(TurnTest, MenuCommandsThatLeaveThePuzzleOrTheGame) {
         SCOPED_TRACE(testing::Message() << c.key << "/" << c.scan);
         game.fileUsable = 1;
         if (c.key) backend.key(c.key); else backend.extendedKey(c.scan);
-        EXPECT_EQ(takeTurn(0), c.result);
+        EXPECT_EQ(takeTurn(0).result, c.result);
         EXPECT_EQ(game.fileUsable, c.fileUsable);
     }
 }
@@ -136,14 +163,17 @@ TEST_F(MoneyTurnTest, ConsonantsEarnTheSpinForEachOccurrenceAndVowelsNothing) {
         game.board = LetterBoard{};
         player().winnings = 0;
         backend.key(' ').key(c.guess, 5000);
-        EXPECT_EQ(takeTurn(0), TurnHit);
+        EXPECT_EQ(takeTurn(0).result, TurnHit);
         EXPECT_EQ(game.spinValue, c.spinValue);
         EXPECT_EQ(player().winnings, c.winnings);
     }
 }
 
 TEST_F(MoneyTurnTest, BankruptAndLoseTurnEndTheTurnWithoutAMiss) {
-    struct Case { int dollars; int winningsAfter; } cases[] = {{50, 25}, {100, 40}};
+    struct Case { int dollars; int winningsAfter; TurnMissReason reason; } cases[] = {
+        {50, 25, TurnMissReason::Bankrupt},
+        {100, 40, TurnMissReason::LoseTurn},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dollars);
         spinTo(c.dollars);
@@ -151,7 +181,9 @@ TEST_F(MoneyTurnTest, BankruptAndLoseTurnEndTheTurnWithoutAMiss) {
         player().bankedWinnings = 25;
         player().misses = 0;
         backend.key(' ');
-        EXPECT_EQ(takeTurn(0), TurnMiss);
+        const TurnOutcome outcome = takeTurn(0);
+        EXPECT_EQ(outcome.result, TurnMiss);
+        EXPECT_EQ(outcome.missReason, c.reason);
         EXPECT_EQ(player().winnings, c.winningsAfter);
         EXPECT_EQ(player().bankedWinnings, 25);
         EXPECT_EQ(player().misses, 0);
@@ -162,18 +194,18 @@ TEST_F(MoneyTurnTest, BankruptAndLoseTurnEndTheTurnWithoutAMiss) {
 TEST_F(MoneyTurnTest, SolveSpinsNoMoreAndEarnsNothing) {
     spinTo(850);
     backend.key('s').key('l', 5000);
-    EXPECT_EQ(takeTurn(0), TurnHit);
+    EXPECT_EQ(takeTurn(0).result, TurnHit);
     EXPECT_EQ(game.solveChosen, 1);
     EXPECT_EQ(player().winnings, 0);
     backend.key('d');  // no wheel now: the key is the guess itself
-    EXPECT_EQ(takeTurn(0), TurnHit);
+    EXPECT_EQ(takeTurn(0).result, TurnHit);
     EXPECT_EQ(player().winnings, 0);
 }
 
 TEST_F(MoneyTurnTest, TheSolutionSpinsNoWheel) {
     spinTo(850);
     backend.key('b');
-    EXPECT_EQ(takeTurn(SolutionItem), TurnHit);
+    EXPECT_EQ(takeTurn(SolutionItem).result, TurnHit);
     EXPECT_EQ(player().winnings, 0);
 }
 
@@ -182,7 +214,7 @@ TEST_F(MoneyTurnTest, WinningsStopAtTheLargestSixteenBitValue) {
     spinTo(850);
     player().winnings = 32700;
     backend.key(' ').key('b', 5000);
-    EXPECT_EQ(takeTurn(0), TurnHit);
+    EXPECT_EQ(takeTurn(0).result, TurnHit);
     EXPECT_EQ(player().winnings, 32767);
 }
 
@@ -206,9 +238,9 @@ TEST_F(TurnCommandTest, OptionsWithAnotherPlayerCountStartThePlayersAgain) {
     std::strcpy(game.playerName[3], "Dee");
     game.playerStats[0].clues = 5;
     game.playerStats[3].clues = 7;
-    backend.key(CmdOptions).key('3').key(13);  // three players, Enter
-    backend.key(13).key(13).key(13);           // the default names
-    EXPECT_EQ(takeTurn(0), TurnNextPuzzle);
+    backend.key(CmdOptions).key('3').key(Enter);  // three players, Enter
+    backend.key(Enter).key(Enter).key(Enter);           // the default names
+    EXPECT_EQ(takeTurn(0).result, TurnNextPuzzle);
     EXPECT_EQ(game.settings.playerCount, 3);
     EXPECT_EQ(game.currentPlayer, 0);
     EXPECT_STREQ(game.playerName[0], "Player1");
@@ -221,9 +253,12 @@ TEST_F(TurnCommandTest, OptionsWithAnotherPlayerCountStartThePlayersAgain) {
 
 TEST_F(TurnCommandTest, OptionsWithTheSameCountGoBackToTheTurnWithTheNewLevel) {
     game.itemIndex = 0;
-    backend.key(CmdOptions).key('e').key(13);  // expert, Enter
-    backend.key('a').key('h');                 // A is locked now; H hits
-    EXPECT_EQ(takeTurn(0), TurnHit);
+    int shownA = -1;  // A on the letters row when the turn reads on after Options
+    backend.key(CmdOptions).key('e').key(Enter);  // expert, Enter
+    backend.beforeNext([&] { shownA = attrAt(15, 3); });
+    backend.key('a', 100).key('h');            // typed later: A is locked now; H hits
+    EXPECT_EQ(takeTurn(0).result, TurnHit);
+    EXPECT_EQ(shownA, textAttribute(Black, Black));  // locked at once: black on the black row
     EXPECT_EQ(letter('A'), Locked);
     EXPECT_EQ(letter('H'), Hit);
     EXPECT_EQ(backend.tones(), (std::vector<ToneRecord>{{500, 50, ToneKind::Signal},
@@ -243,8 +278,8 @@ TEST_F(TurnCommandTest, OptionsRedrawEveryLaterClueWithTheNewLevel) {
         game.settings.wizardLevel = 0;
         game.board = LetterBoard{};
         for (int i = 0; i <= 3; ++i) drawItem(i, Cyan, DarkGrey, Reveal::None);  // word shapes shown
-        backend.key(CmdOptions).key('w').key(13).key('z');  // wizard, Enter, a miss
-        EXPECT_EQ(takeTurn(item), TurnMiss);
+        backend.key(CmdOptions).key('w').key(Enter).key('z');  // wizard, Enter, a miss
+        EXPECT_EQ(takeTurn(item).result, TurnMiss);
         for (int later = item + 1; later <= 3; ++later) {
             SCOPED_TRACE(later);
             EXPECT_EQ(rowText(3 * later + 5, 11, 3), "   ");
@@ -255,17 +290,17 @@ TEST_F(TurnCommandTest, OptionsRedrawEveryLaterClueWithTheNewLevel) {
 
 TEST_F(TurnCommandTest, RestoreResultsAndTheBoxesThatLetTheTurnGoOn) {
     backend.key(CmdRestore).key('2');     // no such saved game: the error tone
-    backend.key(CmdRestore).key(27);      // Escape: nothing
-    backend.key(CmdHelp).key(13);         // the help box
-    backend.key(CmdDescribe).key(13);     // the description box
-    backend.key(CmdSave).key(13);         // saved as test.SVD
+    backend.key(CmdRestore).key(Escape);      // Escape: nothing
+    backend.key(CmdHelp).key(Enter);         // the help box
+    backend.key(CmdDescribe).key(Enter);     // the description box
+    backend.key(CmdSave).key(Enter);         // saved as test.SVD
     backend.key('h');
-    EXPECT_EQ(takeTurn(0), TurnHit);
+    EXPECT_EQ(takeTurn(0).result, TurnHit);
     EXPECT_EQ(backend.tones(), (std::vector<ToneRecord>{{600, 500, ToneKind::Signal}}));
     EXPECT_TRUE(std::filesystem::exists("test.SVD"));
 
-    backend.key(CmdRestore).key(13).key('n');  // found: the puzzle is left
-    EXPECT_EQ(takeTurn(0), TurnNextPuzzle);
+    backend.key(CmdRestore).key(Enter).key('n');  // found: the puzzle is left
+    EXPECT_EQ(takeTurn(0).result, TurnNextPuzzle);
 }
 
 }  // namespace

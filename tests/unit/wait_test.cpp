@@ -15,10 +15,10 @@ TEST_F(WaitTest, KeysComeBackAndExtendedKeysOrClicksAreEnter) {
         int code;
         int expected;
     } cases[] = {
-        {"a letter", Key, 'y', 'y'},     {"Escape", Key, 27, 27},
-        {"Backspace", Key, 8, 8},        {"F1", Extended, ScanF1, 13},
-        {"cursor up", Extended, ScanUp, 13}, {"Alt+Q", Extended, ScanAltQ, 13},
-        {"a click", Click, 0, 13},       {"a right click", RightClick, 0, 13},
+        {"a letter", Key, 'y', 'y'},            {"Escape", Key, Escape, Escape},
+        {"Backspace", Key, Backspace, Backspace}, {"F1", Extended, ScanF1, Enter},
+        {"cursor up", Extended, ScanUp, Enter}, {"Alt+Q", Extended, ScanAltQ, Enter},
+        {"a click", Click, 0, Enter},           {"a right click", RightClick, 0, Enter},
     };
     for (bool mouse : {true, false}) {
         for (const Case& c : cases) {

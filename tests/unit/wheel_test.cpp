@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "helpers.h"
+#include "screens/frame.h"
 #include "wheel/wheel.h"
 #include "platform/scancodes.h"
 
@@ -18,15 +19,14 @@ constexpr int64_t SolveSpinMs = 100;
 // What printWheelSlot writes for `value`; the screen, window and attribute
 // are left as they were.
 std::string slotText(int value) {
-    TextInfo info = getTextInfo();
+    const WindowAndAttribute before = windowAndAttribute();
     uint8_t row[2 * ScreenColumns];
     saveRectangle(1, 25, 80, 25, row);
     setTextWindow(1, 25, 80, 25);
     printWheelSlot(value);
     std::string text = rowText(25, 1, 9);
     restoreRectangle(1, 25, 80, 25, row);
-    setTextWindow(info.winLeft, info.winTop, info.winRight, info.winBottom);
-    setTextAttribute(info.attribute);
+    putWindowAndAttribute(before);
     return text;
 }
 
@@ -75,7 +75,7 @@ protected:
         game.wheelBuiltForItem = 1;
         for (int i = 0; i < 30; ++i) {
             game.wheelValue[i] = 300;
-            game.wheelColour[i] = static_cast<int16_t>(i % 8);
+            game.wheelColour[i] = static_cast<TextColour>(i % 8);
         }
         game.wheelValue[10] = static_cast<int16_t>(pointerValue);
     }
@@ -103,15 +103,16 @@ TEST_F(WheelTest, ThePopupSitsByTheClueBeingPlayed) {
         game.itemIndex = static_cast<int16_t>(item);
         const int o = PopupOffset[item];
         const Screen before = consoleScreen();
+        const WindowAndAttribute windowBefore = windowAndAttribute();
         script().key('g');
         int result = spin();
         ASSERT_GE(frames().size(), 9u);
         const Screen& s = frames()[0].screen;
 
-        EXPECT_EQ(s.at(16, 8 + o).ch, 201);
-        EXPECT_EQ(s.at(54, 8 + o).ch, 187);
-        EXPECT_EQ(s.at(16, 16 + o).ch, 200);
-        EXPECT_EQ(s.at(54, 16 + o).ch, 188);
+        EXPECT_EQ(s.at(16, 8 + o).ch, FrameTopLeft);
+        EXPECT_EQ(s.at(54, 8 + o).ch, FrameTopRight);
+        EXPECT_EQ(s.at(16, 16 + o).ch, FrameBottomLeft);
+        EXPECT_EQ(s.at(54, 16 + o).ch, FrameBottomRight);
         EXPECT_EQ(s.at(16, 8 + o).attr, 0x4F);
         EXPECT_EQ(s.at(15, 12 + o).attr, 0x4F);  // the box's edge columns are red
         EXPECT_EQ(s.at(55, 12 + o).attr, 0x4F);
@@ -142,12 +143,7 @@ TEST_F(WheelTest, ThePopupSitsByTheClueBeingPlayed) {
 
         EXPECT_EQ(result, game.wheelValue[10] / 50);
         EXPECT_TRUE(consoleScreen() == before) << "the screen was not put back";
-        TextInfo info = getTextInfo();
-        EXPECT_EQ(info.winLeft, 3);
-        EXPECT_EQ(info.winTop, 4);
-        EXPECT_EQ(info.winRight, 40);
-        EXPECT_EQ(info.winBottom, 9);
-        EXPECT_EQ(info.attribute, 0x52);
+        EXPECT_EQ(windowAndAttribute(), windowBefore);
     }
 }
 
@@ -170,7 +166,8 @@ TEST_F(WheelTest, ATypedAheadKeyStopsEightSlotsLaterAtEntryTen) {
 TEST_F(WheelTest, TheResultIsTheSlotAtThePointer) {
     struct Case {
         int value, result;
-    } cases[] = {{50, 1}, {100, 2}, {150, 3}, {600, 12}, {850, 17}, {2500, 50}, {3500, 70}, {5000, 100}};
+    } cases[] = {{50, SpinBankrupt}, {100, SpinLoseTurn}, {150, SpinLowestWorth}, {600, 12},
+                 {850, 17},          {2500, 50},          {3500, 70},              {5000, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         prepareWheel(c.value);
@@ -291,7 +288,7 @@ TEST_F(WheelTest, SolveTypedAheadEndsTheSpinAtOnce) {
         game.solveChosen = 0;
         game.itemIndex = 1;
         script().key(key);
-        EXPECT_EQ(spin(), 0);
+        EXPECT_EQ(spin(), SpinNoMoney);
         EXPECT_EQ(game.solveChosen, 1);
         EXPECT_EQ(spinMs, SolveSpinMs);  // one step and no look at the result
     }
@@ -300,7 +297,7 @@ TEST_F(WheelTest, SolveTypedAheadEndsTheSpinAtOnce) {
 TEST_F(WheelTest, OnceSolveIsChosenNoWheelIsShown) {
     game.solveChosen = 1;
     const Screen before = consoleScreen();
-    EXPECT_EQ(spin(), 0);
+    EXPECT_EQ(spin(), SpinNoMoney);
     EXPECT_EQ(spinMs, 0);
     EXPECT_TRUE(frames().empty());
     EXPECT_TRUE(consoleScreen() == before);
@@ -328,7 +325,7 @@ TEST_F(WheelTest, ClicksStopTheWheelAndOnTheButtonChooseSolve) {
         script().click(c.column, c.row, c.button);
         int result = spin();
         EXPECT_EQ(game.solveChosen, c.solve ? 1 : 0);
-        EXPECT_EQ(result, c.solve ? 0 : game.wheelValue[10] / 50);
+        EXPECT_EQ(result, c.solve ? SpinNoMoney : game.wheelValue[10] / 50);
         EXPECT_EQ(spinMs, c.solve ? SolveSpinMs : StoppedSpinMs);
     }
 }
@@ -402,7 +399,7 @@ TEST_F(WheelTest, OnlyVowelsRemainIsSaidOncePerRunOut) {
     game.itemIndex = 1;
     game.consonantsRemain = 0;
     const Screen before = consoleScreen();
-    EXPECT_EQ(spin(), 0);
+    EXPECT_EQ(spin(), SpinNoMoney);
     EXPECT_EQ(spinMs, 1000);
     ASSERT_FALSE(frames().empty());
     EXPECT_EQ(screenText(frames()[0].screen, 12 + 3, 24, 18), "Only Vowels Remain");
@@ -411,7 +408,7 @@ TEST_F(WheelTest, OnlyVowelsRemainIsSaidOncePerRunOut) {
     EXPECT_EQ(game.vowelsOnlyShown, 1);
     EXPECT_EQ(game.solveChosen, 0);
 
-    EXPECT_EQ(spin(), 0);
+    EXPECT_EQ(spin(), SpinNoMoney);
     EXPECT_EQ(spinMs, 0);
     EXPECT_TRUE(frames().empty());
 

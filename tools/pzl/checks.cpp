@@ -1,5 +1,6 @@
 #include "pzl/checks.h"
 
+#include "platform/shortname.h"
 #include "pzl/cp437text.h"
 
 namespace {
@@ -82,7 +83,7 @@ bool fitsGameFileName(std::string_view path) {
     const size_t slash = path.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const size_t dot = name.find('.');
-    if (dot == std::string_view::npos || dot == 0 || dot > 8 || name.size() != dot + 4) return false;
+    if (dot == std::string_view::npos || dot == 0 || dot > ShortNameStemBytes || name.size() != dot + 4) return false;
     if (name[0] == ' ') return false;
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 32 || c == 127) return false;

@@ -48,6 +48,16 @@ void raiseMostMisses(PlayerStats& stats) {
     if (stats.mostMisses < stats.misses) stats.mostMisses = stats.misses;
 }
 
+int listedPlayerCount() {
+    int count = game.settings.playerCount;
+    if (count > MaxPlayers) count = MaxPlayers;
+    return count;
+}
+
+void raiseListedPlayersMostMisses() {
+    for (int p = 0; p < listedPlayerCount(); ++p) raiseMostMisses(game.playerStats[p]);
+}
+
 void refreshPresses() {
     game.leftPress = mousePressInfo(0);
     game.rightPress = mousePressInfo(1);

@@ -8,6 +8,7 @@
 
 #include "game/state/version.h"
 #include "platform/console.h"
+#include "platform/shortname.h"
 #include "puzzlefile/format/layout.h"  // the sizes the files fix: players, names, items, lines
 
 constexpr const char* VersionText = TAVRINEL_VERSION;
@@ -67,8 +68,8 @@ struct GameState {
     int16_t puzzlesRemaining = 0;
     int16_t fileUsable = 1;
     int16_t solveChosen = 0;
-    int16_t spinValue = 0;
-    char puzzleFileName[13] = {};
+    int16_t spinValue = 0;       // the last spin: a SpinCode or the worth of each consonant
+    char puzzleFileName[ShortNameFieldBytes] = {};
     // The folder the open puzzle file was found in; empty for the current
     // directory. Saved games follow it (saveGame).
     std::string puzzleFolder;
@@ -84,7 +85,7 @@ struct GameState {
     // The money wheel: 30 slots and 4 repeats of the first ones, in dollars
     // (50 marks BANKRUPT, 100 LOSE TURN), and their background colours.
     int16_t wheelValue[34] = {};
-    int16_t wheelColour[34] = {};
+    TextColour wheelColour[34] = {};
     int16_t wheelBuiltForItem = -1;
     int16_t vowelsOnlyShown = 0;
 
@@ -111,13 +112,18 @@ bool isConsonant(int byte);      // a capital that is not a vowel
 void addSaturating(int16_t& counter, int32_t amount);
 
 // --- The rules of the levels and of the players' table -----------------------
+//
+// The game loop and the turn apply these before they draw: the drawing
+// shows the records as they are and changes nothing.
 
 // At the expert level the vowels cannot be guessed while the item still has
 // consonants to guess.
 bool vowelsWaitForConsonants(const GameSettings& settings);
 
 // Locks the unguessed vowels of `board` while they wait for the consonants
-// (game.consonantsRemain), and frees the locked ones once they do not.
+// (game.consonantsRemain), and frees the locked ones once they do not. Due
+// before every drawing of the letters row, so that a level changed on the
+// options screen shows at once.
 void applyVowelLock(LetterBoard& board);
 
 // At the expert and wizard levels a letter guessed again counts as a miss;
@@ -130,6 +136,14 @@ int guessSecondsAllowed(const GameSettings& settings);
 
 // A player's most misses in a puzzle rise to the misses of this one.
 void raiseMostMisses(PlayerStats& stats);
+
+// The players the players' table lists: the first playerCount of them.
+int listedPlayerCount();
+
+// raiseMostMisses for every listed player: due before every drawing of the
+// players' table, which shows most misses never below the misses now (and
+// so never the -1 of none yet).
+void raiseListedPlayersMostMisses();
 
 // Refreshes game.leftPress and then game.rightPress from the mouse.
 void refreshPresses();
