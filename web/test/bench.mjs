@@ -17,7 +17,9 @@
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { siteFolder, serve, launchBrowser, newPage, pageUrl, waitForText, within, fail, TestFailure } from './harness.mjs';
+import {
+    siteFolder, serve, launchBrowser, newPage, recordTerminals, pageUrl, waitForText, within, fail, TestFailure,
+} from './harness.mjs';
 
 function option(name, fallback) {
     const i = process.argv.indexOf(name);
@@ -37,27 +39,23 @@ const median = (xs) => {
 const worst = (xs) => Math.max(...xs);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Installed before the page's own scripts: notes when the options screen's
-// last line reaches the buffer and when it is first painted after that.
+// Installed before the page's own scripts, after recordTerminals: notes
+// when the options screen's last line reaches the buffer and when it is
+// first painted after that.
 function markFirstScreen() {
-    let term;
-    Object.defineProperty(window, 'tavTerm', {
-        configurable: true,
-        get: () => term,
-        set: (t) => {
-            term = t;
-            t.onWriteParsed(() => {
-                if (window.tavFirstScreen !== undefined) return;
-                const line = t.buffer.active.getLine(23);
-                if (line && line.translateToString(true).includes('Enter 1st character to change')) {
-                    window.tavFirstScreen = performance.now();
-                    const d = t.onRender(() => {
-                        d.dispose();
-                        window.tavFirstPaint = performance.now();
-                    });
-                }
-            });
-        },
+    window.addEventListener('tav-terminal', (e) => {
+        const t = e.detail;
+        t.onWriteParsed(() => {
+            if (window.tavFirstScreen !== undefined) return;
+            const line = t.buffer.active.getLine(23);
+            if (line && line.translateToString(true).includes('Enter 1st character to change')) {
+                window.tavFirstScreen = performance.now();
+                const d = t.onRender(() => {
+                    d.dispose();
+                    window.tavFirstPaint = performance.now();
+                });
+            }
+        });
     });
 }
 
@@ -75,6 +73,7 @@ async function measureLoads(browser, url) {
                 if (r.status() === 200) served.set(new URL(r.url()).pathname, r.headers()['content-type'] || '');
             });
         }
+        await page.evaluateOnNewDocument(recordTerminals);
         await page.evaluateOnNewDocument(markFirstScreen);
         await page.goto(url, { waitUntil: 'load', timeout: 15000 });
         const t = await page.waitForFunction(() => window.tavFirstPaint !== undefined && [window.tavFirstScreen, window.tavFirstPaint],

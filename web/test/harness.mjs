@@ -1,7 +1,7 @@
 // Shared by the end-to-end test and the benchmark of the browser build: the
 // site served by web/serve.mjs on a free port, headless Chromium driven by
-// puppeteer-core, the terminal's rows read back from xterm.js, and a puzzle
-// file built from plain text.
+// puppeteer-core, the page's terminal found by the test and its rows read
+// back from xterm.js, and a puzzle file built from plain text.
 
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
@@ -41,7 +41,7 @@ export async function within(ms, what, fn) {
 export function siteFolder(arg) {
     if (!arg) fail('usage: node <test> SITE_FOLDER (the folder scripts/web-build writes, build/web/site)');
     const folder = path.resolve(arg);
-    for (const f of ['index.html', 'page.js', 'tavrinel.js', 'tavrinel.wasm', 'xterm/xterm.js', 'puzzles/index.json']) {
+    for (const f of ['index.html', 'main.js', 'tavrinel.js', 'tavrinel.wasm', 'xterm/xterm.js', 'puzzles/index.json']) {
         if (!existsSync(path.join(folder, f)) || !statSync(path.join(folder, f)).isFile()) {
             fail(`the site folder ${folder} has no ${f}: build it first (scripts/web-build)`);
         }
@@ -87,10 +87,35 @@ export async function launchBrowser({ width = 1100, height = 800 } = {}) {
     }));
 }
 
-// A new tab that records what reaches the console as an error and every
-// uncaught exception.
+// Run in the page before its scripts: xterm.js's class, as its script sets
+// it on window, is wrapped so that each terminal made is recorded as
+// window.tavTerm (the page keeps no such hook of its own) and announced by
+// the event 'tav-terminal' on window, its detail the terminal.
+export function recordTerminals() {
+    let wrapped;
+    Object.defineProperty(window, 'Terminal', {
+        configurable: true,
+        enumerable: true,
+        get: () => wrapped,
+        set: (Terminal) => {
+            wrapped = new Proxy(Terminal, {
+                construct(target, args, newTarget) {
+                    const term = Reflect.construct(target, args, newTarget);
+                    window.tavTerm = term;
+                    window.dispatchEvent(new CustomEvent('tav-terminal', { detail: term }));
+                    return term;
+                },
+            });
+        },
+    });
+}
+
+// A new tab (of a browser or a browser context) whose terminal the test can
+// reach as window.tavTerm, and that records what reaches the console as an
+// error and every uncaught exception.
 export async function newPage(browser) {
     const page = await browser.newPage();
+    await page.evaluateOnNewDocument(recordTerminals);
     const problems = [];
     page.on('console', (msg) => {
         if (msg.type() === 'error') {

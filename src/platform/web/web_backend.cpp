@@ -9,34 +9,53 @@
 #include "platform/keydecode.h"
 #include "platform/web/screen_writer.h"
 
-// The page's side, in page.js: Module.tavWeb.
+// Every EM_JS and EM_ASYNC_JS function below that reaches the page calls one
+// member of Module.tavWeb, whose contract is written once in web/page/seam.js
+// (the test web_seam fails on a member called here that it does not declare).
+
+// seam.js: write.
 EM_JS(void, tav_web_js_write, (const char* text, int length), {
     Module.tavWeb.write(UTF8ToString(text, length));
 });
 
-// Moves what the page's terminal sent into `buffer` as UTF-8: whole
-// characters, at most `size` bytes, no terminator. Returns the number of
-// bytes; what does not fit waits for the next call.
+// seam.js: takeInput. Moves what the page's terminal sent into `buffer` as
+// UTF-8: whole characters, at most `size` bytes, no terminator. Returns the
+// number of bytes; what does not fit waits for the next call.
 EM_JS(int, tav_web_js_take_input, (char* buffer, int size), {
     return Module.tavWeb.takeInput(buffer, size);
 });
 
+// seam.js: waitInput.
 EM_ASYNC_JS(void, tav_web_js_wait_input, (int timeoutMs), {
     await Module.tavWeb.waitInput(timeoutMs);
 });
 
+// seam.js: sleep.
 EM_ASYNC_JS(void, tav_web_js_sleep, (int ms), {
     await Module.tavWeb.sleep(ms);
 });
 
-EM_ASYNC_JS(int, tav_web_js_keep_files, (), {
-    return (await Module.tavWeb.keepFiles()) ? 1 : 0;
+// seam.js: prepareFiles.
+EM_ASYNC_JS(void, tav_web_js_prepare_files, (const char* saves, const char* puzzles, const char* bundled), {
+    await Module.tavWeb.prepareFiles({
+        saves: UTF8ToString(saves),
+        puzzles: UTF8ToString(puzzles),
+        bundled: UTF8ToString(bundled),
+    });
 });
 
+// seam.js: keepFiles. Writes into `reason` (`size` bytes with its
+// terminator) an empty text when the files are kept, else why not.
+EM_ASYNC_JS(void, tav_web_js_keep_files, (char* reason, int size), {
+    stringToUTF8(await Module.tavWeb.keepFiles(), reason, size);
+});
+
+// seam.js: refreshFiles.
 EM_ASYNC_JS(void, tav_web_js_refresh_files, (), {
     await Module.tavWeb.refreshFiles();
 });
 
+// seam.js: toneOn, toneOff, bell, print and ended.
 EM_JS(void, tav_web_js_tone_on, (int frequencyHz), { Module.tavWeb.toneOn(frequencyHz); });
 EM_JS(void, tav_web_js_tone_off, (), { Module.tavWeb.toneOff(); });
 EM_JS(void, tav_web_js_bell, (), { Module.tavWeb.bell(); });
@@ -107,7 +126,11 @@ public:
         writer_.setVideoMode(videoMode);
         direct_ = direct;
     }
-    std::string keepWrittenFiles() override { return tav_web_js_keep_files() ? std::string() : StorageRefusal; }
+    std::string keepWrittenFiles() override {
+        char reason[256];
+        tav_web_js_keep_files(reason, static_cast<int>(sizeof reason));
+        return reason;
+    }
     void refreshStoredFiles() override { tav_web_js_refresh_files(); }
     [[noreturn]] void endProgram(int status) override {
         close();
@@ -139,4 +162,8 @@ private:
 Backend& webBackend() {
     static WebBackend backend;
     return backend;
+}
+
+void prepareWebFiles(const WebFolders& folders) {
+    tav_web_js_prepare_files(folders.saves.c_str(), folders.userPuzzles.c_str(), folders.bundledPuzzles.c_str());
 }

@@ -1,0 +1,77 @@
+// The page around the game: wires its parts (the terminal, the input, the
+// tones, the kept files, the add-file path, the end box) into the services
+// the game's web backend calls (Module.tavWeb, declared in seam.js), gives
+// the game its command line from the address, then loads the game
+// (tavrinel.js), which finds its settings in window.Module.
+
+import { makeTerminal } from './terminal.js';
+import { makeInput } from './input.js';
+import { makeAudio } from './audio.js';
+import { makeNotice } from './notice.js';
+import { makeStorage } from './storage.js';
+import { makeFiles, fetchBundledPuzzles } from './files.js';
+import { makeAddFile } from './addfile.js';
+import { makeEndBox } from './endbox.js';
+import { argumentsFromAddress } from './address.js';
+import { makeTavWeb, puzzleNameProblem } from './seam.js';
+
+const $ = (id) => document.getElementById(id);
+
+// The emscripten Module: these settings now, the runtime's (FS, HEAPU8, the
+// exported functions) once tavrinel.js has run.
+const game = {};
+const fs = () => game.FS;
+
+const bundled = fetchBundledPuzzles();
+const terminal = makeTerminal($('stage'), $('terminal'));
+const audio = makeAudio();
+const input = makeInput(terminal.term, { memory: () => game.HEAPU8, onGesture: audio.wake });
+const notice = makeNotice($('notice'));
+const storage = makeStorage({ fs, notice });
+const files = makeFiles({ fs, bundled, storage, notice });
+const addFile = makeAddFile({ button: $('add-file'), input: $('file-input'), hint: $('drop-hint') }, {
+    game: {
+        nameProblem: (name) => puzzleNameProblem(game, name),
+        write: (name, bytes) => files.addPuzzle(name, bytes),
+        keep: () => storage.keep(),
+    },
+    notice,
+    focus: input.focus,
+});
+const end = makeEndBox({
+    box: $('end-box'), messages: $('end-messages'), status: $('end-status'), playAgain: $('play-again'),
+}, () => {
+    input.close();
+    audio.close();
+    terminal.close();
+    addFile.close();
+});
+
+Object.assign(game, {
+    arguments: argumentsFromAddress(location.search, end.print),
+    print: (text) => end.print(text, false),
+    printErr: (text) => {
+        end.print(text, true);
+        console.warn(text);
+    },
+    onAbort: (what) => {
+        end.print('The game stopped: ' + what, true);
+        end.end(-1);
+    },
+    locateFile: (path) => path,
+    tavWeb: makeTavWeb({
+        files: { prepare: (folders) => files.prepare(folders).then(addFile.open) },
+        terminal, input, audio, storage, end,
+    }),
+});
+window.Module = game;
+
+input.focus();
+
+const script = document.createElement('script');
+script.src = 'tavrinel.js';
+script.onerror = () => {
+    end.print('The game (tavrinel.js) could not be loaded.', true);
+    end.end(-1);
+};
+document.body.appendChild(script);
