@@ -29,6 +29,7 @@ cxx=$2
 nm=$3
 shift 3
 roots=("$@")
+project=${roots[0]%/*}  # files are named from here in the messages
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -153,14 +154,14 @@ for name in "${names[@]}"; do
                 fi
             done
             if [ -z "$found" ]; then
-                fail "$file:$line: $name includes \"$included\", which is no file of the project"
+                fail "${file#"$project"/}:$line: $name includes \"$included\", which is no file of the project"
                 continue
             fi
             findOwner "$found"
             if [ -z "$of" ]; then
-                fail "$file:$line: $name includes \"$included\", which belongs to no library"
+                fail "${file#"$project"/}:$line: $name includes \"$included\", which belongs to no library"
             elif [[ $allowed != *" $of "* ]]; then
-                fail "$file:$line: $name includes \"$included\" of $of, which $name does not link" \
+                fail "${file#"$project"/}:$line: $name includes \"$included\" of $of, which $name does not link" \
                      "(it links: ${closures[$name]:-nothing})"
             fi
         done < <(grep -n "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"" "$file" |
