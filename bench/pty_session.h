@@ -1,17 +1,17 @@
 #pragma once
 // A program run on a pseudo-terminal with libvterm as its terminal, for
-// measuring: every byte it writes is counted, stamped with the time it was
-// read and fed to libvterm, so that the screen can be read back and compared
-// before and after an input.
-
-#include <sys/types.h>
-#include <vterm.h>
+// measuring, on the harness the end-to-end tests share
+// (tests/support/pty/pty_harness.h): every byte it writes is counted, stamped
+// with the time it was read and fed to libvterm, so that the screen can be
+// read back and compared before and after an input.
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/pty/pty_harness.h"
 
 using BenchClock = std::chrono::steady_clock;
 using TimePoint = BenchClock::time_point;
@@ -58,20 +58,21 @@ struct ScreenShot {
     const ScreenCell& at(int row, int column) const { return cells[static_cast<size_t>(row * columns + column)]; }
 };
 
-class PtySession {
+// What the child execs, built before the fork (a base of PtySession, so that
+// it stands before the harness starts): the child allocates nothing.
+struct SessionExec {
+    explicit SessionExec(const LaunchSpec& launch);
+    std::vector<std::string> argvStrings, envStrings;
+    std::vector<char*> argv, envp;
+    std::string cwd;
+};
+
+class PtySession : private SessionExec, public PtyHarness {
 public:
     // Starts the program; throws std::runtime_error when it cannot. The
     // start time is taken just before the fork.
     explicit PtySession(const LaunchSpec& launch);
-    ~PtySession();  // kills the program if it still runs
-    PtySession(const PtySession&) = delete;
-    PtySession& operator=(const PtySession&) = delete;
 
-    pid_t pid() const { return pid_; }
-    TimePoint startTime() const { return start_; }
-
-    // Waits up to timeoutMs for output and takes in all that has arrived.
-    void pump(int timeoutMs);
     // Takes in output until `text` shows on some row; false at the deadline.
     bool waitForText(std::string_view text, int deadlineMs);
     // Takes in output until none has come for quietMs since `since` or since
@@ -86,29 +87,7 @@ public:
 
     // Until the program ends (reaped) or the deadline; false if it still runs.
     bool waitForExit(int deadlineMs);
-    bool running() const { return pid_ > 0 && !reaped_; }
 
-    uint64_t bytesReceived() const { return output_.size(); }
-    // Every byte the program wrote, in order.
-    const std::string& output() const { return output_; }
-    TimePoint lastByteTime() const { return lastByte_; }
-    std::string row(int row) const;  // 0-based, as UTF-8
-    bool screenContains(std::string_view text) const;
+    std::string row(int row) const { return rowText(row); }  // 0-based, as UTF-8
     ScreenShot shot() const;
-
-private:
-    void readAvailable();
-    void flushAnswers();
-
-    pid_t pid_ = -1;
-    bool reaped_ = false;
-    int master_ = -1;
-    bool eof_ = false;
-    VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    int columns_ = 80;
-    int rows_ = 25;
-    TimePoint start_{};
-    TimePoint lastByte_{};
-    std::string output_;
 };

@@ -46,11 +46,12 @@ public:
     virtual void printStderr(const char* text) = 0;
 
     // Shows `screen` on the output. Sends only the cells that differ from the
-    // last frame this backend presented; presenting an unchanged screen sends
-    // nothing. The cursor is shown at (cursorColumn, cursorRow), 1-based screen
-    // cells, unless it is CursorHidden. Returns false, and shows a
-    // notice instead, when the output is too small for the screen; the next
-    // present after it has grown shows the whole screen again.
+    // last frame this backend presented, as its ScreenDiff (screen_diff.h)
+    // finds them; presenting an unchanged screen sends nothing. The cursor is
+    // shown at (cursorColumn, cursorRow), 1-based screen cells, unless it is
+    // CursorHidden. Returns false, and shows a notice instead, when the output
+    // is too small for the screen; the next present after it has grown shows
+    // the whole screen again.
     virtual bool present(const Screen& screen, int cursorColumn, int cursorRow,
                          CursorShape cursorShape) = 0;
 

@@ -11,6 +11,15 @@ HeadlessBackend::HeadlessBackend() {
         for (auto& cell : row) cell = Cell{' ', 0x07};
 }
 
+// Cells are told apart as a terminal with the PC palette shows them, or in
+// the attributes alone without colour; rows go whole without direct output.
+void HeadlessBackend::setRendering(VideoMode videoMode, bool direct) {
+    videoMode_ = videoMode;
+    direct_ = direct;
+    diff_.setLooks({videoMode, videoMode == VideoColour ? ColourScheme::Pc : ColourScheme::None});
+    diff_.setWholeRows(!direct);
+}
+
 HeadlessBackend& HeadlessBackend::enqueue(const Entry& entry) {
     if (script_.empty()) headSinceMs_ = nowMs_;
     script_.push_back(entry);
@@ -104,7 +113,7 @@ bool HeadlessBackend::present(const Screen& screen, int cursorColumn, int cursor
         columns_ = script_.front().columns;
         rows_ = script_.front().rows;
         popHead();
-        presentedOnce_ = false;  // the whole screen is shown again
+        diff_.invalidate();  // the whole screen is shown again
     }
     if (columns_ < ScreenColumns || rows_ < ScreenRows) {
         ++notices_;
@@ -113,13 +122,10 @@ bool HeadlessBackend::present(const Screen& screen, int cursorColumn, int cursor
     ++presents_;
     if (onPresent_) onPresent_();
     if (keepFrames_) frames_.push_back({screen, cursorColumn, cursorRow, cursorShape, nowMs_});
-    int changed = 0;
-    for (int r = 0; r < ScreenRows; ++r)
-        for (int c = 0; c < ScreenColumns; ++c)
-            if (!presentedOnce_ || !(screen.cells[r][c] == last_.cells[r][c])) ++changed;
+    const ScreenChanges changes = diff_.update(screen);
+    lastCellsSent_ = changes.cellsInRuns();
+    lastCellsChanged_ = changes.changedCells;
     last_ = screen;
-    presentedOnce_ = true;
-    lastCellsSent_ = changed;
     cursorShape_ = cursorShape;
     return true;
 }

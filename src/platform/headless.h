@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/screen_diff.h"
 
 // Thrown when the game waits for input and the script has none left.
 struct ScriptExhausted : std::runtime_error {
@@ -77,14 +78,19 @@ public:
     const std::vector<ToneRecord>& tones() const { return tones_; }
     void clearTones() { tones_.clear(); }
     int bells() const { return bells_; }
-    // Number of presents that showed the screen, and the cells sent by the
-    // last one (0 when the screen had not changed since the one before).
+    // Number of presents that showed the screen.
     int presents() const { return presents_; }
     // Number of presents that found the output too small.
     int noticesShown() const { return notices_; }
     int columns() const { return columns_; }
     int rows() const { return rows_; }
+    // What the last present sent, by the screen diff every output shares: the
+    // cells of its runs (the changed ones, the gaps bridged, whole rows where
+    // rows go whole), and of them the cells that looked different; both 0
+    // when nothing changed the looks since the present before, the whole
+    // screen after a resize or a change of video mode.
     int lastCellsSent() const { return lastCellsSent_; }
+    int lastCellsChanged() const { return lastCellsChanged_; }
     // Number of times the game blocked waiting for input.
     int waits() const { return waits_; }
     VideoMode videoMode() const { return videoMode_; }
@@ -136,10 +142,7 @@ public:
     void bell() override { ++bells_; }
     bool hasMouse() override { return mouse_; }
     VideoMode initialVideoMode() override { return initialMode_; }
-    void setRendering(VideoMode videoMode, bool direct) override {
-        videoMode_ = videoMode;
-        direct_ = direct;
-    }
+    void setRendering(VideoMode videoMode, bool direct) override;
     std::string keepWrittenFiles() override {
         ++keepRequests_;
         return keepRefusal_;
@@ -189,10 +192,11 @@ private:
     int64_t toneStartMs_ = 0;
     int bells_ = 0;
 
-    Screen last_;
-    bool presentedOnce_ = false;
+    Screen last_;  // the screen as the game last presented it
+    ScreenDiff diff_;
     int presents_ = 0;
     int lastCellsSent_ = 0;
+    int lastCellsChanged_ = 0;
     CursorShape cursorShape_ = CursorHidden;
     bool keepFrames_ = false;
     std::vector<FrameRecord> frames_;

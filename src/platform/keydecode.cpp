@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/scancodes.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -265,36 +266,17 @@ Token decodeSs3(const uint8_t* b, size_t n, bool final) {
     return named(used, key, modsFrom(modifier));
 }
 
-// A character of a UTF-8 locale at b[0] (a byte of 128 or more).
-Token decodeUtf8(const uint8_t* b, size_t n, bool final) {
-    uint8_t lead = b[0];
-    size_t length;
-    char32_t cp;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07;
-    } else {
-        return dropped(1);
-    }
-    for (size_t k = 1; k < length; ++k) {
-        if (k >= n) return final ? dropped(n) : Token{};
-        if ((b[k] & 0xC0) != 0x80) return dropped(k);
-        cp = (cp << 6) | (b[k] & 0x3F);
-    }
-    if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) ||
-        (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-        return dropped(length);
+// A character of a UTF-8 locale at b[0] (a byte of 128 or more); held back
+// while the bytes so far may still become one, unless they are final.
+Token decodeUtf8Character(const uint8_t* b, size_t n, bool final) {
+    const Utf8Step step = stepUtf8(std::string_view(reinterpret_cast<const char*>(b), n), 0);
+    if (step.kind == Utf8Step::Incomplete) return final ? dropped(n) : Token{};
+    if (step.kind == Utf8Step::Invalid) return dropped(step.length);
     // Only the upper half: a glyph of 1..31 or 127 would pose as a control
     // key (the musical note is 13, Enter; the left arrow 27, Escape).
-    int byte = unicodeToCp437(cp);
-    if (byte < 128) return dropped(length);
-    return character(length, byte);
+    int byte = unicodeToCp437(step.character);
+    if (byte < 128) return dropped(step.length);
+    return character(step.length, byte);
 }
 
 Token decodeToken(const uint8_t* b, size_t n, bool final, bool utf8);
@@ -332,7 +314,7 @@ Token decodeToken(const uint8_t* b, size_t n, bool final, bool utf8) {
     if (c == 0) return dropped(1);
     if (c == 0x7F || c == 0x08) return character(1, 8);
     if (c < 0x80 || !utf8) return character(1, c);
-    return decodeUtf8(b, n, final);
+    return decodeUtf8Character(b, n, final);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,11 +30,6 @@ ExitStatus decodeWaitStatus(int status) {
         result.signal = WTERMSIG(status);
     }
     return result;
-}
-
-int msUntil(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
 }
 
 void buildExecStrings(const Launch& launch, ExecStrings& out) {
@@ -94,15 +88,6 @@ void redirect(const std::string& path, int fd, int flags) {
 }
 
 }  // namespace
-
-int openPidfd(pid_t pid) {
-#ifdef SYS_pidfd_open
-    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-#else
-    (void)pid;
-    return -1;
-#endif
-}
 
 void execLaunch(const Launch& launch, ExecStrings& strings) {
     redirect(launch.stdinPath, 0, O_RDONLY);

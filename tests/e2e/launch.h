@@ -5,11 +5,12 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/pty/child_wait.h"
 
 // One change to the base environment: a value, or std::nullopt to unset.
 using EnvChange = std::pair<std::string, std::optional<std::string>>;
@@ -64,16 +65,6 @@ void buildExecStrings(const Launch& launch, ExecStrings& out);
 // In the child after fork: applies the redirections, the directory and
 // default signal handling, then execs. Never returns (exit 127 on failure).
 [[noreturn]] void execLaunch(const Launch& launch, ExecStrings& strings);
-
-// A point in time a wait may not pass.
-using Clock = std::chrono::steady_clock;
-inline Clock::time_point deadlineIn(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
-// Milliseconds left until `deadline`, never negative.
-int msUntil(Clock::time_point deadline);
-
-// A descriptor that polls readable once `pid` has ended, or -1 where the
-// kernel has none.
-int openPidfd(pid_t pid);
 
 // Waits for `pid` to end, or until the deadline; reaps it. Wakes on the
 // child's exit (pidfd), not on a timer.

@@ -105,6 +105,37 @@ TEST_F(ConsoleTest, PresentingTwiceSendsNothingAndOneCellSendsOne) {
     EXPECT_EQ(backend.lastCellsSent(), 1);
 }
 
+// The headless backend counts what the screen diff every output shares
+// would send, by the looks, not by the bytes of the cells.
+TEST_F(ConsoleTest, PresentsSendWhatTheScreenDiffFinds) {
+    presentScreen();
+    setTextAttribute(textAttribute(Yellow, Black));
+    moveCursor(1, 1);
+    printFormatted(" ");  // a blank in a new text colour looks as it did
+    presentScreen();
+    EXPECT_EQ(backend.lastCellsSent(), 0);
+    EXPECT_EQ(backend.lastCellsChanged(), 0);
+
+    moveCursor(10, 5);
+    printFormatted("a");
+    moveCursor(17, 5);
+    printFormatted("b");
+    presentScreen();
+    EXPECT_EQ(backend.lastCellsChanged(), 2);
+    EXPECT_EQ(backend.lastCellsSent(), 8) << "the gap of 6 between them bridged";
+
+    setDirectVideo(false);  // -b: a changed row goes whole
+    moveCursor(40, 12);
+    printFormatted("x");
+    presentScreen();
+    EXPECT_EQ(backend.lastCellsChanged(), 1);
+    EXPECT_EQ(backend.lastCellsSent(), ScreenColumns);
+
+    setVideoMode(VideoMonochrome);  // every cell may look different now
+    presentScreen();
+    EXPECT_EQ(backend.lastCellsSent(), ScreenColumns * ScreenRows);
+}
+
 TEST_F(ConsoleTest, ExtendedKeysArriveAsZeroAndScanCode) {
     backend.key('a').extendedKey(ScanF1).key(Escape);
     EXPECT_EQ(readKey(), 'a');

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <system_error>
 
-#include "game/state/version.h"
 #include "puzzlefile/format/layout.h"
 #include "pzl/checks.h"
 #include "pzl/pzlfile.h"
 #include "pzl/source.h"
+#include "version/version.h"
 
 namespace {
 

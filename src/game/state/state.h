@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "game/state/version.h"
 #include "platform/console.h"
 #include "platform/shortname.h"
 #include "puzzlefile/format/layout.h"  // the sizes the files fix: players, names, items, lines
+#include "version/version.h"
 
 constexpr const char* VersionText = TAVRINEL_VERSION;
 

@@ -31,6 +31,7 @@
 #include "platform/keydecode.h"
 #include "platform/palette.h"
 #include "platform/printable.h"
+#include "platform/screen_diff.h"
 #include "platform/terminal/glyph_stand_in.h"
 #include "platform/terminal/sound.h"
 #include "platform/terminal/terminal_modes.h"
@@ -153,10 +154,6 @@ void ringTerminalBell() {
     if (cursesActive) beep();
 }
 
-// Unchanged cells between two changed ones of a row, at most this many,
-// which curses may rather write through than move the cursor past.
-constexpr int BridgedGap = 6;
-
 int64_t clockNs(clockid_t clock) {
     struct timespec now;
     clock_gettime(clock, &now);
@@ -237,8 +234,10 @@ private:
     bool changedAction_[NSIG] = {};
     sigset_t waitBlocked_ {};  // the flag-setting signals, let in only during a wait
 
-    Screen last_;             // the cells last put in curses' copy of the terminal
-    bool lastValid_ = false;  // false: the next present sends every cell
+    // The cells last put in curses' copy of the terminal, and what a new
+    // screen changes of them. Curses keeps its own picture of the terminal
+    // and chooses the bytes; it is given only the cells of the runs.
+    ScreenDiff diff_;
     int lastCursorColumn_ = 0;
     int lastCursorRow_ = 0;
     int cursorVisibility_ = -1;  // as last given to curs_set
@@ -352,7 +351,9 @@ bool TerminalBackend::open(std::string& reason) {
     keepCrashReset(modes_.crash);
 
     tone_ = makeToneOutput(&ringTerminalBell);
-    lastValid_ = false;
+    diff_.setLooks({videoMode_, scheme_, hasDim_});
+    diff_.setWholeRows(!direct_);
+    diff_.invalidate();
     knownLines_ = LINES;
     knownColumns_ = COLS;
     open_ = true;
@@ -537,9 +538,10 @@ VideoMode TerminalBackend::initialVideoMode() {
 
 void TerminalBackend::setRendering(VideoMode videoMode, bool direct) {
     VideoMode mode = videoMode == VideoBlackAndWhite || videoMode == VideoMonochrome ? videoMode : VideoColour;
-    if (mode != videoMode_) lastValid_ = false;  // every attribute looks different now
     videoMode_ = mode;
     direct_ = direct;
+    diff_.setLooks({videoMode_, scheme_, hasDim_});  // new looks: the next present is whole
+    diff_.setWholeRows(!direct_);
 }
 
 void TerminalBackend::bell() {
@@ -584,7 +586,7 @@ bool TerminalBackend::followTerminalSize() {
         knownLines_ = LINES;
         knownColumns_ = COLS;
         clearok(curscr, TRUE);  // what the terminal shows after a resize is unknown
-        lastValid_ = false;
+        diff_.invalidate();
         changed = true;
     }
     originRow_ = LINES > ScreenRows ? (LINES - ScreenRows) / 2 : 0;
@@ -605,11 +607,10 @@ void TerminalBackend::showSizeNotice(bool resized) {
     wnoutrefresh(stdscr);
     doupdate();
     noticeShown_ = true;
-    lastValid_ = false;
+    diff_.invalidate();
 }
 
 void TerminalBackend::putCell(int row, int column, const Cell& cell) {
-    last_.cells[row][column] = cell;
     CellLook look = glyphLook(cell.ch, cell.attr, videoMode_, scheme_, hasDim_);
     // Without colour every cell keeps the terminal's own colours (pair 0).
     bool coloured = videoMode_ == VideoColour && scheme_ != ColourScheme::None;
@@ -645,40 +646,23 @@ bool TerminalBackend::present(const Screen& screen, int cursorColumn, int cursor
         showSizeNotice(resized);
         return false;
     }
-    bool full = !lastValid_;
+    const ScreenChanges changes = diff_.update(screen);
     // A larger terminal shows blanks in its own colours around the screen.
-    if (full) werase(stdscr);
+    if (changes.wholeScreen) werase(stdscr);
     noticeShown_ = false;
 
-    bool anyCell = full;
-    for (int row = 0; row < ScreenRows; ++row) {
-        const Cell* now = screen.cells[row];
-        Cell* shown = last_.cells[row];
-        bool changed[ScreenColumns];
-        bool rowChanged = full;
-        for (int column = 0; column < ScreenColumns; ++column) {
-            changed[column] = !looksAlike(now[column].ch, now[column].attr, shown[column].ch,
-                                          shown[column].attr, videoMode_, scheme_, hasDim_);
-            rowChanged = rowChanged || changed[column];
-        }
-        if (!rowChanged) continue;
-        anyCell = true;
-        bool wholeRow = full || !direct_;
-        int lastChanged = -1;
-        for (int column = 0; column < ScreenColumns; ++column) {
-            if (!wholeRow && !changed[column]) continue;
-            // A blank left unsent keeps its old text colour in curses' copy;
-            // curses, writing through it between two changes, would switch
-            // colours twice for it. Sent too, it costs one byte instead.
-            if (lastChanged >= 0 && column - lastChanged <= BridgedGap)
-                for (int gap = lastChanged + 1; gap < column; ++gap)
-                    if (!(now[gap] == shown[gap])) putCell(row, gap, now[gap]);
-            putCell(row, column, now[column]);
-            lastChanged = column;
-        }
+    // Every cell of a run goes into curses' copy, the bridged ones too: a
+    // blank left out keeps its old text colour there, and curses, writing
+    // through it between two changes, would switch colours twice for it.
+    // Cells put as they were cost nothing: curses sends only what differs
+    // from its picture of the terminal.
+    for (const CellRun& run : changes.runs) {
+        for (int column = run.column; column < run.column + run.length; ++column)
+            putCell(run.row, column, screen.cells[run.row][column]);
         // Without direct output the row goes out whole, not just its changes.
-        if (!direct_ && !full) wredrawln(stdscr, row + originRow_, 1);
+        if (!direct_ && !changes.wholeScreen) wredrawln(stdscr, run.row + originRow_, 1);
     }
+    const bool anyCell = !changes.empty();
 
     // curs_set: 0 invisible, 1 normal, 2 very visible (the block).
     int visibility = cursorShape == CursorHidden ? 0 : cursorShape == CursorBlock ? 2 : 1;
@@ -698,7 +682,6 @@ bool TerminalBackend::present(const Screen& screen, int cursorColumn, int cursor
     if (visibility != 0) wmove(stdscr, cursorRow - 1 + originRow_, cursorColumn - 1 + originColumn_);
     wnoutrefresh(stdscr);
     doupdate();
-    lastValid_ = true;
     lastCursorColumn_ = cursorColumn;
     lastCursorRow_ = cursorRow;
     return true;

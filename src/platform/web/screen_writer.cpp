@@ -7,10 +7,6 @@
 
 namespace {
 
-// Unchanged cells between two changed ones of a row, at most this many, are
-// written again rather than moved past: a move costs about as many bytes.
-constexpr int BridgedGap = 6;
-
 uint32_t rgbValue(Rgb colour) {
     return static_cast<uint32_t>(colour.red) << 16 | static_cast<uint32_t>(colour.green) << 8 | colour.blue;
 }
@@ -57,8 +53,8 @@ WebCellLook webCellLook(uint8_t ch, uint8_t attribute, VideoMode videoMode) {
 }
 
 void WebScreenWriter::setVideoMode(VideoMode videoMode) {
-    if (videoMode != videoMode_) valid_ = false;
     videoMode_ = videoMode;
+    diff_.setLooks({videoMode, schemeOf(videoMode)});
 }
 
 void WebScreenWriter::writeCell(std::string& out, const Cell& cell) {
@@ -78,37 +74,12 @@ void WebScreenWriter::writeCell(std::string& out, const Cell& cell) {
 std::string WebScreenWriter::update(const Screen& screen, int cursorColumn, int cursorRow, CursorShape cursorShape,
                                     bool wholeRows) {
     std::string out;
-    ColourScheme scheme = schemeOf(videoMode_);
-    for (int row = 0; row < ScreenRows; ++row) {
-        const Cell* now = screen.cells[row];
-        const Cell* shown = shown_.cells[row];
-        auto changed = [&](int column) {
-            return !valid_ || !looksAlike(now[column].ch, now[column].attr, shown[column].ch, shown[column].attr,
-                                          videoMode_, scheme);
-        };
-        int column = 0;
-        while (column < ScreenColumns) {
-            if (!changed(column)) {
-                ++column;
-                continue;
-            }
-            if (wholeRows) {
-                appendMove(out, 1, row + 1);
-                for (int c = 0; c < ScreenColumns; ++c) writeCell(out, now[c]);
-                break;
-            }
-            // A run of changed cells, taking in short gaps of unchanged ones.
-            int end = column + 1;
-            for (int next = end; next < ScreenColumns && next - end <= BridgedGap; ++next)
-                if (changed(next)) end = next + 1;
-            appendMove(out, column + 1, row + 1);
-            for (int c = column; c < end; ++c) writeCell(out, now[c]);
-            column = end;
-        }
+    diff_.setWholeRows(wholeRows);
+    for (const CellRun& run : diff_.update(screen).runs) {
+        appendMove(out, run.column + 1, run.row + 1);
+        for (int c = run.column; c < run.column + run.length; ++c) writeCell(out, screen.cells[run.row][c]);
     }
     bool cellsWritten = !out.empty();
-    shown_ = screen;
-    valid_ = true;
 
     if (cursorShape == CursorHidden) {
         if (cursorShape_ != CursorHidden) out += "\x1b[?25l";

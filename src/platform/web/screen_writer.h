@@ -1,13 +1,15 @@
 #pragma once
 // The text the browser page's terminal is written to show the screen: the
-// cells that changed since the last frame, as cursor moves, 24-bit colours
-// of the PC palette and Unicode glyphs, then the cursor. Pure and free of
-// the browser, so that every rule is tested natively.
+// runs of cells the screen diff finds changed since the last frame, as
+// cursor moves, 24-bit colours of the PC palette and Unicode glyphs, then the
+// cursor. Pure and free of the browser, so that every rule is tested
+// natively; one writer for each terminal it writes to.
 
 #include <cstdint>
 #include <string>
 
 #include "platform/screen.h"
+#include "platform/screen_diff.h"
 
 // The modes the page's terminal is set to before the first frame: no line
 // wrap at the last column (a cell written there never scrolls the screen),
@@ -41,13 +43,12 @@ public:
     // writes every cell.
     void setVideoMode(VideoMode videoMode);
     // The next update writes every cell (the terminal was cleared).
-    void invalidate() { valid_ = false; }
+    void invalidate() { diff_.invalidate(); }
 
 private:
     void writeCell(std::string& out, const Cell& cell);
 
-    Screen shown_;
-    bool valid_ = false;
+    ScreenDiff diff_;
     VideoMode videoMode_ = VideoColour;
     WebCellLook pen_;  // the colours the terminal writes in now
     bool penKnown_ = false;
