@@ -41,6 +41,18 @@ int takeKey() {
     return key.code;
 }
 
+// What a guess may take from the current player's device: letters, typed or
+// clicked on the letters row, and no command.
+InputGate guessGate() {
+    InputGate gate;
+    gate.player = game.currentPlayer;
+    gate.allowed = PlayerInput::Letters;
+    gate.letterClicks = {LettersRow, letterColumn(0), letterColumn(25)};
+    return gate;
+}
+
+int readGuessInput();
+
 }  // namespace
 
 int commandForScanCode(int scan) {
@@ -62,6 +74,15 @@ int commandForClick(int column, int row) {
 }
 
 int readCommand() {
+    acceptInputFrom(guessGate());
+    const int code = readGuessInput();
+    acceptInputFrom(HostOnly);
+    return code;
+}
+
+namespace {
+
+int readGuessInput() {
     const int64_t start = currentTime();
     const bool withMouse = game.settings.mouseEnabled != 0;
     if (!withMouse) {
@@ -105,3 +126,5 @@ int readCommand() {
         waitForInput(msUntilNextSecond() + WakeSlackMs);
     }
 }
+
+}  // namespace
