@@ -202,8 +202,7 @@ void HostSession::sendWelcome(Connection& c, const Device& d) {
     first += ScreenReset;
     if (screenShown_) first += c.writer.update(screen_, cursorColumn_, cursorRow_, cursorShape_, wholeRows_);
     outbox_.sendScreen(c.id, first);
-    outbox_.sendText(c.id, seatsMessage(lastNowMs_));
-    outbox_.sendText(c.id, stateMessage());
+    outbox_.sendText(c.id, stateMessage());  // the seats follow with the next flush, to every device
     if (d.id == hostDevice_) sendLink(d);
 }
 
