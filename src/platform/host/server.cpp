@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <strings.h>
 #include <sys/select.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -140,8 +141,9 @@ struct HostServer::Link final : ByteStream {
     std::unique_ptr<WebSocketFrames> frames;
     std::vector<std::string> inbox;  // text messages of this round
     bool sessionKnows = true;   // the session has not closed it, nor been told it is gone
-    bool closing = false;       // a close is queued; it ends once sent and answered, or at closeByMs
+    bool closing = false;       // a close is on its way: the link ends once answered, or at closeByMs
     int64_t closeByMs = 0;
+    bool halfClosed = false;    // our close has gone and our side is shut: what comes is drained
     bool over = false;          // to be given back to libmicrohttpd
     bool abortive = false;      // reset, not closed: what is queued is dropped
     uint64_t heard = 0;
@@ -248,6 +250,13 @@ void HostServer::upgraded(MHD_Connection*, const char* extra, size_t extraSize, 
     l->lastHeardMs = nowMs_;
     const int flags = fcntl(socket, F_GETFL);
     if (flags >= 0) fcntl(socket, F_SETFL, flags | O_NONBLOCK);
+    // A key's answer goes at once, not after the delayed acknowledgement
+    // of the one before; and the kernel holds little for a device that
+    // stops reading, so that its own queue shows it soon.
+    const int on = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    const int sendBuffer = static_cast<int>(SocketSendBuffer);
+    setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     Link* raw = l.get();
     l->frames = std::make_unique<WebSocketFrames>(*l, MaxMessageBytes, [raw](bool text, std::string_view message) {
         if (text && raw->sessionKnows && !raw->closing) raw->inbox.emplace_back(message);
@@ -342,7 +351,7 @@ int HostServer::addDescriptors(std::vector<pollfd>& descriptors, int64_t nowMs) 
         }
         anyLink = true;
         short events = 0;
-        if (l->frames->wantsRead()) events |= POLLIN;
+        if (l->frames->wantsRead() || l->halfClosed) events |= POLLIN;
         if (l->frames->wantsWrite()) events |= POLLOUT;
         if (events == 0 || !l->inbox.empty() || !l->pending.empty()) consider(nowMs);
         descriptors.push_back({l->fd, events, 0});
@@ -381,11 +390,13 @@ void HostServer::serve(std::span<const pollfd> descriptors, int64_t nowMs) {
         Link* l = link(linkDescriptors_[i]);
         if (l == nullptr) continue;
         const short revents = descriptors[daemonDescriptors_ + i].revents;
-        if ((revents & (POLLIN | POLLHUP | POLLERR)) || !l->pending.empty()) {
-            if (!l->frames->receive(ReadBudget)) {
-                endLink(*l, false);
-                continue;
-            }
+        if (!(revents & (POLLIN | POLLHUP | POLLERR)) && l->pending.empty()) continue;
+        if (l->frames->wantsRead()) {
+            // False for the end of the stream, or for frames that broke the
+            // protocol: libwslay has queued a close for those then.
+            if (!l->frames->receive(ReadBudget) && l->frames->ended()) endLink(*l, false);
+        } else if (l->halfClosed) {
+            drain(*l);
         }
     }
     // The messages of this round, to the session, in the order of the links.
@@ -425,15 +436,41 @@ void HostServer::serve(std::span<const pollfd> descriptors, int64_t nowMs) {
             endLink(*l, !l->frames->ended());
             continue;
         }
-        // Closed by either side: over once the close has gone and been
-        // answered, or the device took too long; over too once libwslay
-        // wants neither to read nor to write.
-        const bool answered = l->frames->closeSent() && (l->frames->closeReceived() || l->frames->ended());
-        if (answered || (l->closing && nowMs >= l->closeByMs) ||
-            (!l->frames->wantsRead() && !l->frames->wantsWrite()))
-            endLink(*l, false);
+        settleClose(*l, nowMs);
     }
     sweep();
+}
+
+// A close, either side's: once ours has gone, our side is shut, so that the
+// device reads it before the end of the stream, and what it still sends is
+// read and dropped (a socket closed with bytes unread is reset, and the reset
+// can overtake the close); the link is over once the device has answered or
+// gone, or after CloseWaitMs.
+void HostServer::settleClose(Link& l, int64_t nowMs) {
+    if (l.frames->closeSent() && !l.halfClosed) {
+        shutdown(l.fd, SHUT_WR);
+        l.halfClosed = true;
+        if (!l.closing) {
+            l.closing = true;
+            l.closeByMs = nowMs + CloseWaitMs;
+        }
+    }
+    const bool answered = l.frames->closeSent() && (l.frames->closeReceived() || l.frames->ended());
+    const bool stuck = !l.frames->closeSent() && !l.frames->wantsRead() && !l.frames->wantsWrite();
+    if (answered || stuck || (l.closing && nowMs >= l.closeByMs)) endLink(l, false);
+}
+
+void HostServer::drain(Link& l) {
+    uint8_t scratch[4096];
+    for (size_t total = 0; total < ReadBudget;) {
+        const ssize_t got = l.read(scratch, sizeof scratch);
+        if (got > 0) {
+            total += static_cast<size_t>(got);
+            continue;
+        }
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) endLink(l, false);
+        return;
+    }
 }
 
 // Gives the links that are over back to libmicrohttpd, which closes their
@@ -471,6 +508,7 @@ void HostServer::finish(int limitMs, int64_t (*clockMs)()) {
                 continue;
             }
             if (l->frames->closeSent() || !l->frames->wantsWrite()) {
+                shutdown(l->fd, SHUT_WR);  // the close, then the end of the stream
                 endLink(*l, false);
                 continue;
             }

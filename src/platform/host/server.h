@@ -29,6 +29,7 @@ public:
     static constexpr unsigned HttpIdleSeconds = 10;
     static constexpr size_t ReadBudget = 64 * 1024;     // from one socket per wake
     static constexpr size_t SendQueueLimit = 256 * 1024;
+    static constexpr size_t SocketSendBuffer = 64 * 1024;  // the kernel's, per device socket
     static constexpr int PingEveryMs = 20000;
     static constexpr int SilentMs = 60000;              // nothing heard this long: gone
     static constexpr int CloseWaitMs = 1000;            // for the device's answer to a close
@@ -71,6 +72,8 @@ private:
     Link* link(ConnectionId id);
     void queued(Link& link);
     void endLink(Link& link, bool abortive);
+    void settleClose(Link& link, int64_t nowMs);
+    void drain(Link& link);
     void sweep();
     int respondUpgrade(MHD_Connection* connection);
 
