@@ -57,7 +57,7 @@ public:
         at_ += n;
         return static_cast<ssize_t>(n);
     }
-    ssize_t write(const uint8_t*, size_t size) override { return static_cast<ssize_t>(size); }
+    ssize_t write(const uint8_t*, size_t size, bool) override { return static_cast<ssize_t>(size); }
     size_t chunk = 1;
 
 private:

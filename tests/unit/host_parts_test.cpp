@@ -234,7 +234,7 @@ public:
         input.erase(0, n);
         return static_cast<ssize_t>(n);
     }
-    ssize_t write(const uint8_t* bytes, size_t size) override {
+    ssize_t write(const uint8_t* bytes, size_t size, bool) override {
         if (stalled) {
             errno = EAGAIN;
             return -1;

@@ -28,10 +28,10 @@ ssize_t WebSocketFrames::recvCallback(wslay_event_context* context, uint8_t* buf
     return -1;
 }
 
-ssize_t WebSocketFrames::sendCallback(wslay_event_context* context, const uint8_t* data, size_t length, int,
+ssize_t WebSocketFrames::sendCallback(wslay_event_context* context, const uint8_t* data, size_t length, int flags,
                                       void* user) {
     auto* self = static_cast<WebSocketFrames*>(user);
-    const ssize_t sent = self->stream_.write(data, length);
+    const ssize_t sent = self->stream_.write(data, length, (flags & WSLAY_MSG_MORE) != 0);
     if (sent >= 0) return sent;
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
         wslay_event_set_error(context, WSLAY_ERR_WOULDBLOCK);

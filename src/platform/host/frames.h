@@ -16,12 +16,13 @@ struct wslay_event_context;
 
 // Where a connection's bytes come from and go to. Both calls return the
 // bytes done, or -1 with errno: EAGAIN when it would block; read returns 0
-// at the end of the stream.
+// at the end of the stream. `more` says that more bytes follow at once (a
+// frame's payload after its header): a socket may hold them for one packet.
 class ByteStream {
 public:
     virtual ~ByteStream() = default;
     virtual ssize_t read(uint8_t* buffer, size_t size) = 0;
-    virtual ssize_t write(const uint8_t* bytes, size_t size) = 0;
+    virtual ssize_t write(const uint8_t* bytes, size_t size, bool more) = 0;
 };
 
 class WebSocketFrames {

@@ -158,7 +158,9 @@ struct HostServer::Link final : ByteStream {
         }
         return recv(fd, buffer, size, 0);
     }
-    ssize_t write(const uint8_t* bytes, size_t size) override { return ::send(fd, bytes, size, MSG_NOSIGNAL); }
+    ssize_t write(const uint8_t* bytes, size_t size, bool more) override {
+        return ::send(fd, bytes, size, MSG_NOSIGNAL | (more ? MSG_MORE : 0));
+    }
 };
 
 HostServer::HostServer(Site site) : site_(std::move(site)) {}
