@@ -30,7 +30,7 @@ bool changeOptions(int item) {
     }
     restoreScreen();
     for (int i = item + 1; i <= 3; ++i) drawItem(i, Cyan, DarkGrey, Reveal::None);
-    drawItem(item, Black, Yellow, Reveal::Hits);
+    drawItemForGuess(item);
     applyVowelLock(game.board);  // a level changed to expert locks the vowels at once
     drawAlphabet(game.board);
     return false;

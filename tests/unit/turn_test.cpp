@@ -317,6 +317,38 @@ TEST_F(TurnCommandTest, OptionsWithTheSameCountGoBackToTheTurnWithTheNewLevel) {
     EXPECT_EQ(attrAt(11, 5), 0x0E);          // yellow on black
 }
 
+// Back from the options screen the current item is drawn again in its
+// phase's colours: yellow behind black for a clue, behind blue for the
+// solution, as before each guess on it.
+TEST_F(TurnCommandTest, OptionsRedrawTheCurrentItemInItsPhasesColours) {
+    struct Case { int item; int attribute; } cases[] = {
+        {0, textAttribute(Yellow, Black)}, {3, textAttribute(Yellow, Black)},
+        {SolutionItem, textAttribute(Yellow, Blue)},
+    };
+    setItem(3, "EMU");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        game.board = LetterBoard{};
+        letter('B') = Hit;
+        letter('E') = Hit;
+        for (int i = 0; i < ItemCount; ++i) drawItem(i, Cyan, DarkGrey, Reveal::None);
+        const int row = ItemPlaces[c.item].firstRow;
+        std::string text;
+        int attribute = -1, markAttribute = -1;
+        backend.key(CmdOptions).key(Enter);
+        backend.beforeNext([&] {
+            text = rowText(row, ItemLeftColumn, 4);
+            attribute = attrAt(ItemLeftColumn + 1, row);
+            markAttribute = attrAt(ItemLeftColumn, row);
+        });
+        backend.key('z', 100);  // a miss, typed while the item is shown
+        EXPECT_EQ(takeTurn(c.item).result, TurnMiss);
+        EXPECT_EQ(attribute, c.attribute);
+        EXPECT_EQ(markAttribute, c.attribute);
+        EXPECT_EQ(text, c.item == SolutionItem ? ">B_B" : c.item == 3 ? ">E__" : ">_E_");
+    }
+}
+
 TEST_F(TurnCommandTest, OptionsRedrawEveryLaterClueWithTheNewLevel) {
     // Wizard switched on during a clue: the clues after it lose their word
     // shapes at once, down to clue 4.
