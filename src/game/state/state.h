@@ -97,8 +97,9 @@ extern GameState game;
 
 void resetGameState();
 
-// A name counts as entered when its first byte, as a signed 8-bit value, is
-// above 32 (so bytes 128..255, blanks and control codes do not).
+// A name counts as entered when its first byte, taken unsigned, is above 32:
+// a letter of the upper half (an accented first letter) counts; an empty
+// name, a blank and a control code first do not.
 bool nameIsSet(const char* name);
 
 PlayerStats freshStats();
