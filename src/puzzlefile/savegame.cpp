@@ -104,7 +104,7 @@ std::optional<SavedGame> readSave(const std::string& name) {
     activeBackend().refreshStoredFiles();  // what another instance kept meanwhile
     const std::string path = locateSaveFile(name);
     std::vector<uint8_t> bytes;
-    if (path.empty() || !readRegularFile(path, MaxSavedGameBytes, bytes)) return std::nullopt;
+    if (path.empty() || !readRegularFile(path, MaxSavedGameFileBytes, bytes)) return std::nullopt;
     return decodeSavedGame(bytes);
 }
 

@@ -251,6 +251,29 @@ TEST_F(SaveGameTest, DamagedSaveFilesAreRefusedBeforeAnythingIsAsked) {
     }
 }
 
+// Bytes after the records are ignored up to 64 KB in all; a longer file is
+// refused before anything is asked.
+TEST_F(SaveGameTest, RestoreIgnoresBytesAfterTheRecordsUpTo64KB) {
+    struct Case { size_t length; RestoreResult result; } cases[] = {
+        {expectedSave.size() + 1, Restored}, {4096, Restored}, {65535, Restored},
+        {65536, Restored}, {65537, RestoreFailed}, {1 << 20, RestoreFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        std::vector<uint8_t> bytes = expectedSave;
+        bytes.resize(c.length, 0xA5);
+        TemporaryDirectory::write("test.SVD", bytes);
+        puzzleFileState().puzzlesPlayed = 1;
+        game.currentPlayer = 0;
+        backend.key(Enter);
+        if (c.result == Restored) backend.key('y');
+        EXPECT_EQ(restoreGame(), c.result);
+        EXPECT_TRUE(backend.scriptEmpty());
+        EXPECT_EQ(puzzleFileState().puzzlesPlayed, c.result == Restored ? 0 : 1);
+        EXPECT_EQ(game.currentPlayer, c.result == Restored ? 1 : 0);
+    }
+}
+
 TEST_F(SaveGameTest, RestoreRefusesWhatIsNoRegularFileWithoutBlocking) {
     std::filesystem::create_directory("test.SVD");
     backend.key(Enter);
