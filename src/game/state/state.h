@@ -78,8 +78,8 @@ struct GameState {
     PressRecord leftPress;
     PressRecord rightPress;
 
-    // The elapsed seconds last drawn on the title bar; carried from one
-    // input wait to the next.
+    // The elapsed seconds last drawn on the title bar; NaN once the title
+    // bar was drawn again, so that the next value is drawn whatever it is.
     double lastElapsedShown = 999.0;
 
     // The money wheel: 30 slots and 4 repeats of the first ones, in dollars
