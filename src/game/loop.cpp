@@ -123,13 +123,13 @@ bool allCluesDone() { return game.itemIndex == ClueCount; }
 
 // Before each guess: the rules for the item, then the letters row, the
 // players' table and the item in its phase's colours.
-void showItemForGuess(int item, TextColour background) {
+void showItemForGuess(int item) {
     game.consonantsRemain = static_cast<int16_t>(itemHasUnguessedConsonant(item));
     applyVowelLock(game.board);
     raiseListedPlayersMostMisses();
     drawAlphabet(game.board);
     drawScoreboard();
-    drawItem(item, background, Yellow, Reveal::Hits);
+    drawItemForGuess(item);
 }
 
 // The result line of the current player, who completed the puzzle, until a
@@ -180,7 +180,7 @@ void passTurnAfterClueMiss() {
 PhaseEnd playCluePhase(PuzzleProgress& progress) {
     if (allCluesDone()) return PhaseEnd::NoClueLeft;
     for (;;) {
-        showItemForGuess(game.itemIndex, Black);
+        showItemForGuess(game.itemIndex);
         const TurnOutcome turn = takeTurn(game.itemIndex);
         raiseMostMisses(game.playerStats[game.currentPlayer]);
         if (turn.result == TurnNextPuzzle) return PhaseEnd::LeftPuzzle;
@@ -202,7 +202,7 @@ PhaseEnd playCluePhase(PuzzleProgress& progress) {
 // with no clue left, passes the turn.
 PhaseEnd guessOnSolution(PuzzleProgress& progress) {
     for (;;) {
-        showItemForGuess(SolutionItem, Blue);
+        showItemForGuess(SolutionItem);
         const TurnOutcome turn = takeTurn(SolutionItem);
         if (turn.result == TurnNextPuzzle) return PhaseEnd::LeftPuzzle;
         if (turn.result == TurnQuit) return PhaseEnd::Quit;

@@ -4,6 +4,7 @@
 #include "game/state/state.h"
 #include "input/command.h"
 #include "input/tones.h"
+#include "platform/console.h"
 #include "puzzlefile/description.h"
 #include "puzzlefile/savegame.h"
 #include "screens/frame.h"
@@ -29,7 +30,7 @@ bool changeOptions(int item) {
     }
     restoreScreen();
     for (int i = item + 1; i <= 3; ++i) drawItem(i, Cyan, DarkGrey, Reveal::None);
-    drawItem(item, Black, Yellow, Reveal::Hits);
+    drawItemForGuess(item);
     applyVowelLock(game.board);  // a level changed to expert locks the vowels at once
     drawAlphabet(game.board);
     return false;
@@ -58,9 +59,13 @@ TurnOutcome takeTurn(int item) {
         }
         if (game.spinValue == SpinLoseTurn) return missed(TurnMissReason::LoseTurn);
     }
+    // The guess begins once the wheel has stopped. Its time limit and the
+    // seconds on the title bar count from here, through every input and
+    // pop-up that does not end it.
+    const int64_t guessStart = currentTime();
     for (;;) {
         drawMenuBar();
-        int input = readCommand();
+        int input = readCommand(guessStart);
         if (input >= 'a' && input <= 'z') input -= 'a' - 'A';
         if (isCapital(input)) {
             int16_t& state = game.board.state[input - 'A'];

@@ -29,7 +29,9 @@ struct TurnOutcome {
 
 // item 0..3 a clue, 4 the solution. Spins the wheel first for a clue in
 // money mode, then reads inputs until one settles the turn; the menu
-// commands that do not leave the puzzle are carried out on the way.
+// commands that do not leave the puzzle are carried out on the way. The
+// level's time limit counts from the wheel's stop (or the turn's start)
+// through all of them, their pop-ups included.
 TurnOutcome takeTurn(int item);
 
 // Occurrences of the capital `letter` in the first 65 columns of the

@@ -61,19 +61,24 @@ int commandForClick(int column, int row) {
     return 0;
 }
 
-int readCommand() {
-    const int64_t start = currentTime();
+int readCommand(int64_t guessStart) {
+    // The seconds as they stand, drawn again over the title bar just drawn.
+    // A limit that passed meanwhile (in a pop-up of this guess) ends the
+    // guess before a key typed since is looked at.
+    forgetElapsedShown();
+    if (limitPassed(showElapsed(guessStart))) return CmdTimeout;
+
     const bool withMouse = game.settings.mouseEnabled != 0;
     if (!withMouse) {
-        // Keyboard only: a key already typed is taken before the seconds
-        // are looked at.
+        // Keyboard only: from here on a key already typed is taken before
+        // the seconds are looked at.
         for (;;) {
             if (keyWaiting()) {
                 int code = takeKey();
                 if (code != 0) return code;
                 continue;
             }
-            if (limitPassed(showElapsed(start))) return CmdTimeout;
+            if (limitPassed(showElapsed(guessStart))) return CmdTimeout;
             // A click is left for the next reader that looks (the wheel
             // does); it does not end this wait.
             waitForInput(msUntilNextSecond() + WakeSlackMs, false);
@@ -82,7 +87,7 @@ int readCommand() {
 
     mouseShow();
     for (;;) {
-        if (limitPassed(showElapsed(start))) return CmdTimeout;
+        if (limitPassed(showElapsed(guessStart))) return CmdTimeout;
 
         if (keyWaiting()) {
             mouseHide();

@@ -102,6 +102,10 @@ void drawItem(int item, TextColour background, TextColour textColour, Reveal rev
     printFormatted(">");
 }
 
+void drawItemForGuess(int item) {
+    drawItem(item, item == SolutionItem ? Blue : Black, Yellow, Reveal::Hits);
+}
+
 void drawAlphabet(const LetterBoard& board) {
     setTextWindow(1, LettersRow, 80, LettersRow);
     setTextBackground(Black);

@@ -40,6 +40,10 @@ enum class Reveal : uint8_t {
 // masked but for those `reveal` shows.
 void drawItem(int item, TextColour background, TextColour textColour, Reveal reveal);
 
+// The item a guess is awaited on, in its phase's colours: yellow behind
+// black for a clue, behind blue for the solution; its hits shown.
+void drawItemForGuess(int item);
+
 // Row 3: the letters A to Z in the colours of their states on `board` (the
 // caller applies the vowel lock first).
 void drawAlphabet(const LetterBoard& board);

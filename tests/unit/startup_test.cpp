@@ -126,7 +126,7 @@ TEST_F(CommandLineTest, Utf8NamesBecomeCodePage437AndAreCutAtTwentyOfItsCharacte
         {"an accented letter", "-p1Zo\xC3\xAB", "Zo\x89", true},
         {"characters code page 437 lacks", "-p1Kim \xE6\x97\xA5\xE6\x9C\xAC", "Kim ??", true},
         {"a picture character it has", "-p1Ann\xE2\x98\xBA", "Ann\x01", true},
-        {"a first letter from the upper half", "-p1\xC3\x89mile", "\x90mile", false},
+        {"a first letter from the upper half", "-p1\xC3\x89lise", "\x90lise", true},
         {"not UTF-8: the bytes as they are", "-p1Zo\xEB", "Zo\xEB", true},
         {"a broken sequence: the bytes as they are", "-p1Zo\xC3", "Zo\xC3", true},
     };

@@ -4,7 +4,7 @@ GameState game;
 
 void resetGameState() { game = GameState{}; }
 
-bool nameIsSet(const char* name) { return static_cast<int8_t>(name[0]) > 32; }
+bool nameIsSet(const char* name) { return static_cast<uint8_t>(name[0]) > ' '; }
 
 PlayerStats freshStats() { return PlayerStats{}; }
 

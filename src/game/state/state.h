@@ -78,8 +78,8 @@ struct GameState {
     PressRecord leftPress;
     PressRecord rightPress;
 
-    // The elapsed seconds last drawn on the title bar; carried from one
-    // input wait to the next.
+    // The elapsed seconds last drawn on the title bar; NaN once the title
+    // bar was drawn again, so that the next value is drawn whatever it is.
     double lastElapsedShown = 999.0;
 
     // The money wheel: 30 slots and 4 repeats of the first ones, in dollars
@@ -97,8 +97,9 @@ extern GameState game;
 
 void resetGameState();
 
-// A name counts as entered when its first byte, as a signed 8-bit value, is
-// above 32 (so bytes 128..255, blanks and control codes do not).
+// A name counts as entered when its first byte, taken unsigned, is above 32:
+// a letter of the upper half (an accented first letter) counts; an empty
+// name, a blank and a control code first do not.
 bool nameIsSet(const char* name);
 
 PlayerStats freshStats();
