@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/state/captions.h"
 #include "game/state/version.h"
 #include "platform/console.h"
 #include "platform/shortname.h"
@@ -91,6 +92,14 @@ struct GameState {
 
     // The chooser's default entry, advanced at every listing.
     int16_t defaultFileNumber = 0;
+
+    // Whether captions are shown. The start-up takes it from
+    // TAVRINEL_CAPTIONS (auto when unset); off until then, so that a game
+    // set up without a start-up (a test's) shows no caption unless asked.
+    CaptionSetting captionSetting = CaptionSetting::Off;
+    // The caption on show, if any, drawn by the menu bar's drawing while it
+    // lasts.
+    Caption caption;
 };
 
 extern GameState game;
