@@ -146,6 +146,11 @@ int guessSecondsAllowed(const GameSettings& settings);
 // A player's most misses in a puzzle rise to the misses of this one.
 void raiseMostMisses(PlayerStats& stats);
 
+// A player's points, which the players' table shows in points mode: clues
+// + 3 x solutions + (10 - leastMisses when leastMisses < 10), the bonus
+// counted once, from the best puzzle.
+int32_t playerPoints(const PlayerStats& stats);
+
 // The players the players' table lists: the first playerCount of them.
 int listedPlayerCount();
 
