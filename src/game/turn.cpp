@@ -38,12 +38,7 @@ bool changeOptions(int item) {
 
 TurnOutcome missed(TurnMissReason reason, int letter = 0) { return {TurnMiss, reason, letter}; }
 
-void tellAboutLetter(CaptionEvent event, int letter) {
-    CaptionFacts facts;
-    facts.event = event;
-    facts.letter = letter;
-    showCaption(facts);
-}
+void tellAboutLetter(CaptionEvent event, int letter) { showCaption({.event = event, .letter = letter}); }
 
 }  // namespace
 
