@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "puzzlefile/description.h"
 #include "puzzlefile/savegame.h"
+#include "screens/caption.h"
 #include "screens/frame.h"
 #include "screens/gamescreen.h"
 #include "screens/help.h"
@@ -36,7 +37,9 @@ bool changeOptions(int item) {
     return false;
 }
 
-TurnOutcome missed(TurnMissReason reason) { return {TurnMiss, reason}; }
+TurnOutcome missed(TurnMissReason reason, int letter = 0) { return {TurnMiss, reason, letter}; }
+
+void tellAboutLetter(CaptionEvent event, int letter) { showCaption({.event = event, .letter = letter}); }
 
 }  // namespace
 
@@ -70,6 +73,7 @@ TurnOutcome takeTurn(int item) {
         if (isCapital(input)) {
             int16_t& state = game.board.state[input - 'A'];
             if (state == Locked && vowelsWaitForConsonants(game.settings)) {
+                tellAboutLetter(CaptionEvent::LockedVowel, input);
                 playCue(Cue::LockedVowel);
                 continue;
             }
@@ -79,14 +83,16 @@ TurnOutcome takeTurn(int item) {
                     state = Hit;
                     if (isVowel(input)) game.spinValue = 0;
                     addSaturating(player.winnings, static_cast<int32_t>(n) * game.spinValue);
-                    return {TurnHit};
+                    return {TurnHit, TurnMissReason::None, input, n};
                 }
                 state = Miss;
                 addSaturating(player.misses, 1);
-                return missed(TurnMissReason::LetterNotThere);
+                return missed(TurnMissReason::LetterNotThere, input);
             }
+            const bool countsAsMiss = repeatedGuessCountsAsMiss(game.settings);
+            tellAboutLetter(countsAsMiss ? CaptionEvent::RepeatedLetterMissed : CaptionEvent::RepeatedLetter, input);
             playCue(Cue::RepeatedLetter);
-            if (repeatedGuessCountsAsMiss(game.settings)) {
+            if (countsAsMiss) {
                 addSaturating(player.misses, 1);
                 raiseListedPlayersMostMisses();
                 drawScoreboard();
@@ -106,7 +112,10 @@ TurnOutcome takeTurn(int item) {
         case CmdRestore: {
             RestoreResult restored = restoreGame();
             if (restored == Restored) return {TurnNextPuzzle};
-            if (restored == RestoreFailed) playCue(Cue::Failure);
+            if (restored == RestoreFailed) {
+                showCaption({.event = CaptionEvent::RestoreFailed});
+                playCue(Cue::Failure);
+            }
             break;
         }
         case CmdNext:

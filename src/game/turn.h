@@ -25,6 +25,8 @@ enum class TurnMissReason : uint8_t {
 struct TurnOutcome {
     TurnResult result = TurnQuit;
     TurnMissReason missReason = TurnMissReason::None;  // set for TurnMiss only
+    int letter = 0;       // the capital guessed: TurnHit, and a miss of LetterNotThere
+    int occurrences = 0;  // TurnHit: how often the item holds it
 };
 
 // item 0..3 a clue, 4 the solution. Spins the wheel first for a clue in

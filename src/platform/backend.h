@@ -27,6 +27,15 @@ enum class ToneKind : uint8_t {
     Tick     // a wheel tick; never rings the bell
 };
 
+// Whether the game's tones reach the player as real tones, each of its own
+// pitch and length, so that the players can tell the events apart by ear.
+// The values are fixed: the browser page answers with them.
+enum class RealTones : uint8_t {
+    NotKnownYet = 0,  // the output is still choosing how it sounds
+    Yes = 1,          // the PC speaker, the console's tone, a sound card, Web Audio
+    No = 2,           // the terminal bell, silence, no sound at all
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -85,6 +94,14 @@ public:
 
     // Rings the terminal bell once (the bell character of printed text).
     virtual void bell() = 0;
+
+    // Whether toneOn sounds real tones here, as far as the backend knows
+    // now. Never blocks: while the way tones go is still being chosen (the
+    // terminal's sound devices open in the background, a browser sounds
+    // only after the player's first key or click) it answers NotKnownYet,
+    // and later calls may answer otherwise. The game's noise setting is not
+    // the backend's: the caller weighs it itself.
+    virtual RealTones realTones() = 0;
 
     // True when the backend can report mouse presses.
     virtual bool hasMouse() = 0;

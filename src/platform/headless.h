@@ -69,6 +69,8 @@ public:
     bool scriptEmpty() const { return script_.empty(); }
 
     void setMouse(bool present) { mouse_ = present; }
+    // What realTones answers from now on (at first No: nothing sounds here).
+    void setRealTones(RealTones answer) { realTones_ = answer; }
     void setInitialVideoMode(VideoMode mode) { initialMode_ = mode; }
     // Moves the calendar clock so that it reads `epochMs` now.
     void setCalendarMs(int64_t epochMs) { calendarBase_ = epochMs - nowMs_; }
@@ -140,6 +142,7 @@ public:
     void toneOn(int frequencyHz, ToneKind kind) override;
     void toneOff() override;
     void bell() override { ++bells_; }
+    RealTones realTones() override { return realTones_; }
     bool hasMouse() override { return mouse_; }
     VideoMode initialVideoMode() override { return initialMode_; }
     void setRendering(VideoMode videoMode, bool direct) override;
@@ -191,6 +194,7 @@ private:
     ToneKind toneKind_ = ToneKind::Signal;
     int64_t toneStartMs_ = 0;
     int bells_ = 0;
+    RealTones realTones_ = RealTones::No;
 
     Screen last_;  // the screen as the game last presented it
     ScreenDiff diff_;

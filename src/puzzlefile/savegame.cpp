@@ -15,6 +15,7 @@
 #include "puzzlefile/format/savedgame.h"
 #include "puzzlefile/saveprompts.h"
 #include "puzzlefile/saverecord.h"
+#include "screens/caption.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ std::string writeSave(const std::string& name, const std::vector<uint8_t>& bytes
 
 // A failed save must not look like a success, also where no tone can sound.
 void reportFailedSave(const std::string& name, const std::string& reason) {
+    showCaption({.event = CaptionEvent::SaveFailed});
     playCue(Cue::Failure);
     showSaveFailure(name, reason);
 }

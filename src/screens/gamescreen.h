@@ -6,8 +6,8 @@
 
 #include "game/state/state.h"
 
-// Rows 1 and 2: the title bar and the menu bar with its red hot letters and
-// the spin amount or "SOLVE".
+// Rows 1 and 2: the title bar, with the caption while one lasts, and the
+// menu bar with its red hot letters and the spin amount or "SOLVE".
 void drawMenuBar();
 
 // Where each item stands: its label in the puzzle frame, and the three rows

@@ -253,6 +253,30 @@ TEST_F(StartupInDirectoryTest, AnUnusableTerminalEndsWithStatusOneAfterTheSearch
     EXPECT_EQ(backend.stdoutText(), "");
 }
 
+TEST_F(StartupInDirectoryTest, CaptionsAreAsTavrinelCaptionsSays) {
+    touch("words.pzl");
+    struct Case {
+        std::optional<std::string> value;
+        CaptionSetting expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, CaptionSetting::Auto}, {"auto", CaptionSetting::Auto}, {"on", CaptionSetting::On},
+        {"off", CaptionSetting::Off},         {"sometimes", CaptionSetting::Auto},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.value_or("(unset)"));
+        environment.set("TAVRINEL_CAPTIONS", c.value);
+        resetGameState();
+        HeadlessBackend fresh;
+        useBackend(&fresh);
+        fresh.key(Escape);  // the options screen: the game ends at once
+        EXPECT_EQ(run({}), 0);
+        EXPECT_EQ(game.captionSetting, c.expected);
+        EXPECT_EQ(fresh.stdoutText(), "");  // nobody played: no standings
+    }
+    useBackend(&backend);
+}
+
 // The chooser opens the file that was listed under the number chosen, also
 // when the directory changes while it waits: a file renamed away or turned
 // into a FIFO is a file that cannot be opened, named as such.

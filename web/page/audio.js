@@ -7,9 +7,15 @@ const RAMP_S = 0.004;
 const BELL_HZ = 800;
 const BELL_S = 0.08;
 
+// realTones answers with the game's values (seam.js).
+const REAL_TONES_NOT_KNOWN_YET = 0;
+const REAL_TONES_YES = 1;
+const REAL_TONES_NO = 2;
+
 export function makeAudio() {
     let context = null;
     let tone = null;
+    let allowed = false;  // the context has run once: the browser lets the page sound
 
     function startTone(hz, at) {
         const osc = context.createOscillator();
@@ -29,7 +35,11 @@ export function makeAudio() {
         t.osc.stop(at + RAMP_S + 0.002);
         t.osc.onended = () => t.gain.disconnect();
     }
-    const running = () => context !== null && context.state === 'running';
+    const running = () => {
+        const now = context !== null && context.state === 'running';
+        if (now) allowed = true;
+        return now;
+    };
 
     function toneOff() {
         if (!tone) return;
@@ -65,6 +75,11 @@ export function makeAudio() {
             }
         },
         toneOff,
+        realTones() {
+            if (allowed || running()) return REAL_TONES_YES;
+            if (!(window.AudioContext || window.webkitAudioContext)) return REAL_TONES_NO;
+            return REAL_TONES_NOT_KNOWN_YET;
+        },
         bell() {
             if (!running()) return;
             try {

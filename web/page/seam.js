@@ -52,6 +52,10 @@
  *     Stops the tone, if one sounds.
  * @property {() => void} bell
  *     A short tone.
+ * @property {() => number} realTones
+ *     Whether toneOn sounds real tones: 1 once Web Audio has been allowed
+ *     to sound (after the player's first key or click), 2 where the browser
+ *     has no Web Audio, else 0 (not known yet). Does not wait.
  * @property {(text: string, isError: boolean) => void} print
  *     Keeps a line the game printed on its standard output or error, for
  *     the end box.
@@ -82,6 +86,7 @@ export function makeTavWeb({ files, terminal, input, audio, storage, end }) {
         toneOn: (frequencyHz) => audio.toneOn(frequencyHz),
         toneOff: () => audio.toneOff(),
         bell: () => audio.bell(),
+        realTones: () => audio.realTones(),
         print: (text, isError) => end.print(text, isError),
         keepFiles: () => storage.keep(),
         refreshFiles: () => storage.refresh(),

@@ -41,6 +41,7 @@ const RED = '#aa0000';
 const WHITE = '#ffffff';
 const CYAN = '#00aaaa';
 const GREEN = '#00aa00';
+const BLUE = '#0000aa';
 
 const scratch = mkdtempSync(path.join(tmpdir(), 'tavrinel-page-test-'));
 const fixture = (name, bytes) => {
@@ -722,6 +723,40 @@ const steps = [
         if (page.url() !== address) fail(`Play again opened ${page.url()}, not ${address}`);
         await page.waitForFunction(() => !!window.tavTerm, { timeout: 5000 });
         await waitForText(page, 32, 8, ' DESCRIPTION ');
+    }],
+
+    ['with the noise off a caption on the title bar tells what just happened and goes after two seconds; after Quit the end box shows the final standings', 30000, async () => {
+        await startTestGame('-2 -n -p1Ann -p2Bob');
+        // Centred in columns 29 to 64 of the title bar, in its colours.
+        await waitForText(page, 42, 1, "Ann's turn");
+        await press('a');
+        await waitForText(page, 41, 1, 'A found once');
+        await expectColours([[41, 1, { char: 'A', fg: WHITE, bg: BLUE }]]);
+        await press('b');
+        await waitForText(page, 38, 1, 'Ann solved clue 1');
+        const shown = Date.now();
+        await waitForTextGone(page, 38, 1, 'Ann solved clue 1', 5000);
+        const lasted = Date.now() - shown;
+        if (lasted < 1500) fail(`the caption went after ${lasted} ms`);
+        const room = await page.evaluate(() => window.tavTerm.buffer.active.getLine(0).translateToString(false, 28, 64));
+        if (room.trim() !== '') fail(`the caption's room still shows "${room}"`);
+        await expectTexts([[18, 1, 'Tavrin 2.0'], [66, 1, 'Elapsed:']]);
+        await press('F2');
+        await page.waitForSelector('#end-box:not([hidden])', { visible: true, timeout: 10000 })
+            .catch(() => fail('no end box after Quit'));
+        const messages = await page.$eval('#end-messages', (m) => m.textContent);
+        const standings = [
+            'Final standings',
+            '',
+            '  Player                Plays  Clues  Solutions    Points',
+            '  Ann                       0      1          0         1',
+            '  Bob                       0      0          0         0',
+            '',
+            'Ann wins with 1 point.',
+        ].join('\n');
+        if (messages !== standings) fail(`the end box shows:\n${messages}\ninstead of:\n${standings}`);
+        const box = await page.$eval('#end-box', (b) => b.innerText);
+        if (box.includes('Exit status')) fail(`the end box shows a status after a normal end: "${box}"`);
     }],
 
     ['a game that cannot start shows its message and status in the end box', 20000, async () => {

@@ -48,6 +48,12 @@ void raiseMostMisses(PlayerStats& stats) {
     if (stats.mostMisses < stats.misses) stats.mostMisses = stats.misses;
 }
 
+int32_t playerPoints(const PlayerStats& stats) {
+    int32_t points = static_cast<int32_t>(stats.clues) + 3 * static_cast<int32_t>(stats.solutions);
+    if (stats.leastMisses < 10) points += 10 - static_cast<int32_t>(stats.leastMisses);
+    return points;
+}
+
 int listedPlayerCount() {
     int count = game.settings.playerCount;
     if (count > MaxPlayers) count = MaxPlayers;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/state/captions.h"
 #include "platform/console.h"
 #include "platform/shortname.h"
 #include "puzzlefile/format/layout.h"  // the sizes the files fix: players, names, items, lines
@@ -91,6 +92,14 @@ struct GameState {
 
     // The chooser's default entry, advanced at every listing.
     int16_t defaultFileNumber = 0;
+
+    // Whether captions are shown. The start-up takes it from
+    // TAVRINEL_CAPTIONS (auto when unset); off until then, so that a game
+    // set up without a start-up (a test's) shows no caption unless asked.
+    CaptionSetting captionSetting = CaptionSetting::Off;
+    // The caption on show, if any, drawn by the menu bar's drawing while it
+    // lasts.
+    Caption caption;
 };
 
 extern GameState game;
@@ -137,6 +146,11 @@ int guessSecondsAllowed(const GameSettings& settings);
 
 // A player's most misses in a puzzle rise to the misses of this one.
 void raiseMostMisses(PlayerStats& stats);
+
+// A player's points, which the players' table shows in points mode: clues
+// + 3 x solutions + (10 - leastMisses when leastMisses < 10), the bonus
+// counted once, from the best puzzle.
+int32_t playerPoints(const PlayerStats& stats);
 
 // The players the players' table lists: the first playerCount of them.
 int listedPlayerCount();

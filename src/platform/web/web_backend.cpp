@@ -55,6 +55,9 @@ EM_ASYNC_JS(void, tav_web_js_refresh_files, (), {
     await Module.tavWeb.refreshFiles();
 });
 
+// seam.js: realTones. 0 not known yet, 1 yes, 2 no: the values of RealTones.
+EM_JS(int, tav_web_js_real_tones, (), { return Module.tavWeb.realTones(); });
+
 // seam.js: toneOn, toneOff, bell, print and ended.
 EM_JS(void, tav_web_js_tone_on, (int frequencyHz), { Module.tavWeb.toneOn(frequencyHz); });
 EM_JS(void, tav_web_js_tone_off, (), { Module.tavWeb.toneOff(); });
@@ -120,6 +123,12 @@ public:
     void toneOn(int frequencyHz, ToneKind) override { tav_web_js_tone_on(frequencyHz); }
     void toneOff() override { tav_web_js_tone_off(); }
     void bell() override { tav_web_js_bell(); }
+    RealTones realTones() override {
+        const int answer = tav_web_js_real_tones();
+        if (answer == static_cast<int>(RealTones::Yes)) return RealTones::Yes;
+        if (answer == static_cast<int>(RealTones::No)) return RealTones::No;
+        return RealTones::NotKnownYet;
+    }
     bool hasMouse() override { return true; }
     VideoMode initialVideoMode() override { return VideoColour; }
     void setRendering(VideoMode videoMode, bool direct) override {
