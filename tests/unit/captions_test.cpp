@@ -239,7 +239,7 @@ TEST_F(CaptionScreenTest, GoesAtItsTimeWithTheBarsBlanksAndEveryWaitWakesForIt) 
     const Case cases[] = {
         {"the wait for any key or click", [] { waitKeyOrClick(); }, true},
         {"a whole key's wait", [] { readWholeKey(); }, true},
-        {"the guess's wait, which wakes on the seconds as well", [] { readCommand(); }, true},
+        {"the guess's wait, which wakes on the seconds as well", [] { readCommand(currentTime()); }, true},
         {"a pause", [] { delayMs(5000); }, false},
     };
     for (const Case& c : cases) {
