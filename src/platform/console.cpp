@@ -34,6 +34,7 @@ struct ConsoleState {
     int64_t hiddenMs = 0;          // time spent behind the backend's too-small notice
     int toneHz = 0;                // the tone sounding now, 0 for none
     ToneKind toneKind = ToneKind::Signal;
+    InputKind expected = InputKind::Keys;  // what the backend was last told the game reads
 };
 
 ConsoleState console;
@@ -325,6 +326,12 @@ void waitForInput(int timeoutMs, bool presses) {
     presentScreen();
     console.backend->waitInput(timeoutMs);
     pump();
+}
+
+void expectInput(InputKind kind) {
+    if (kind == console.expected) return;
+    console.expected = kind;
+    console.backend->inputExpected(kind);
 }
 
 int readKey() {
