@@ -892,6 +892,9 @@ const steps = [
         try {
             await startTestGame('-1 -p1Ann');
             await goto(undefined, holder);
+            // The holder's tab came in front: the game's tab is seen again,
+            // or it would hold still (the error tone's pause waits for that).
+            await page.bringToFront();
             // A transaction on the saves' store kept open by one request after another.
             await holder.evaluate((dbName) => new Promise((resolve, reject) => {
                 const req = indexedDB.open(dbName);
