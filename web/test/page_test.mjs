@@ -1005,6 +1005,72 @@ const steps = [
         }
     }],
 
+    ['the player\'s files are listed to delete: a save and a puzzle file deleted leave this tab and the storage, and another tab\'s Restore and chooser no longer find them', 60000, async () => {
+        const other = await newPage(browser);
+        try {
+            await startTestGame('-1 -p1Ann');
+            await saveWithSuffix(page, '4');
+            await waitStored(SAVES, /\/webtest\.SV4$/, 5000);
+            const added = await addFileThroughPage(fixture('gone.pzl', testPuzzles));
+            if (added.kind !== 'added') fail(`gone.pzl was not added: "${added.text}"`);
+            await waitStored(USER_PUZZLES, /\/gone\.pzl$/, 5000);
+            await startTestGame('-1 -p1Bob', other);
+            for (const file of [`${SAVES}/webtest.SV4`, `${USER_PUZZLES}/gone.pzl`]) {
+                if (!(await fileInGame(file, other))) fail(`the other tab does not have ${file} before the deletion`);
+            }
+            await page.bringToFront();
+            const listed = async () => page.$$eval('#files-list section', (parts) => parts.map((p) => ({
+                title: p.querySelector('h2').textContent,
+                names: Array.from(p.querySelectorAll('li span')).map((s) => s.textContent),
+            })));
+            // Opened from the keyboard: the focus is on its first Delete button, Escape closes it.
+            await page.keyboard.down('Shift');
+            await press('Tab');
+            await page.keyboard.up('Shift');
+            await press('Enter');
+            await page.waitForSelector('#files-box:not([hidden])', { timeout: 3000 }).catch(() => fail('Enter on Your files did not open its box'));
+            const first = await page.evaluate(() => document.activeElement.getAttribute('aria-label') || document.activeElement.textContent);
+            if (!/^Delete /.test(first)) fail(`the box opened by Enter put the focus on "${first}"`);
+            const parts = await listed();
+            const names = (title) => (parts.find((p) => p.title === title) || { names: [] }).names;
+            if (!names('Puzzle files you added').includes('gone.pzl')) fail(`the box lists no gone.pzl: ${JSON.stringify(parts)}`);
+            if (!names('Saved games').includes('webtest.SV4')) fail(`the box lists no webtest.SV4: ${JSON.stringify(parts)}`);
+            if (names('Puzzle files you added').includes('animals.pzl')) fail('the box lists a bundled puzzle file');
+            await press('Escape');
+            if (await page.$eval('#files-box', (b) => !b.hidden)) fail('Escape did not close the box of your files');
+            if (!(await page.evaluate(() => document.activeElement === window.tavTerm.textarea))) fail('Escape in the box left the terminal without the focus');
+            // Deleted by clicks.
+            await page.click('#your-files');
+            await page.waitForSelector('#files-box:not([hidden])', { timeout: 3000 });
+            for (const [folder, name] of [[SAVES, 'webtest.SV4'], [USER_PUZZLES, 'gone.pzl']]) {
+                const said = await noticeAfter(page, `deleting ${name}`, () => page.click(`#files-list button[aria-label="Delete ${name}"]`));
+                if (said.text !== `Deleted ${name}.` || said.kind !== 'added') fail(`deleting ${name}: the notice says "${said.text}" (${said.kind})`);
+                if (await fileInGame(`${folder}/${name}`)) fail(`${name} is still in this tab's folder`);
+                if ((await storedFiles(folder)).includes(`${folder}/${name}`)) fail(`${name} is still in the browser's storage`);
+                if ((await listed()).some((p) => p.names.includes(name))) fail(`the box still lists ${name}`);
+            }
+            await page.click('#files-close');
+            // The other tab: its Restore finds no save of that suffix (no question whether to take the players) ...
+            await other.bringToFront();
+            await other.keyboard.press('F8');
+            await waitForText(other, 24, 6, 'Enter Character for Suffix');
+            await other.keyboard.press('4');
+            await waitForTextGone(other, 24, 6, 'Enter Character for Suffix');
+            await backAtTheGuess('the other tab after a restore of the deleted save', other);
+            if ((await row(other, 6)).includes('Restore players')) fail('the other tab restored the deleted save');
+            if (await fileInGame(`${SAVES}/webtest.SV4`, other)) fail('the other tab still has the deleted save after its Restore');
+            // ... and its chooser lists no deleted puzzle file.
+            await other.keyboard.press('F5');
+            await waitForText(other, 2, 24, 'Enter puzzle number');
+            if ((await screenText(other)).includes('gone.pzl')) fail(`the other tab's chooser lists the deleted gone.pzl:\n${await screenText(other)}`);
+            if (!(await screenText(other)).includes(TEST_FILE)) fail(`the other tab's chooser lists no ${TEST_FILE}`);
+            if (other.problems.length) fail(other.problems.join('\n'));
+        } finally {
+            await other.close();
+        }
+        await page.bringToFront();
+    }],
+
     ['a full storage refuses a 3 MB file at once and holds up nothing; a Save it refuses shows the failure box, and the game goes on', 40000, async () => {
         // The quota is the browser's for a site until its storage is first
         // used: each case takes a browser context of its own, quota set first.
