@@ -2,19 +2,21 @@
 // desktop window) the screen fills the window above the bar. On a touch
 // screen or in a narrow window the pad is shown: in portrait the screen is
 // as large as the width allows, at the top, with the pad below it; in
-// landscape the pad stands beside the screen, split left and right, and the
-// screen keeps the whole height above the bar as far as the pad leaves room.
+// landscape the pad stands beside the screen, each group of keys split in
+// halves left and right, and the screen keeps the whole height above the
+// bar as far as the pad's sides leave room.
 
 // A window narrower than this shows the pad whatever its pointer.
 const NARROW_PX = 640;
-// The least width of the two sides of a pad beside the screen: the letters
-// in four columns, the commands in two (each key at least 38 px wide).
-const FIRST_SIDE_PX = 4 * 38 + 3 * 4 + 8;
-const SECOND_SIDE_PX = 2 * 64 + 4 + 8;
+// The least width of each side of a pad beside the screen: half the letters
+// in three columns of keys at least 36 px wide (the commands in two).
+const SIDE_PX = 3 * 36 + 2 * 3 + 8;
 
-// `touch` says whether the device has a touch screen. `terminal` is
-// terminal.js's. Returns apply(), for when what the pad shows has changed.
-export function makeLayout({ stage, pad, bar }, terminal, { touch }) {
+// `touch` says whether the device has a touch screen; `arrange(beside)`
+// sets the pad's keys out below or beside the screen (pad.js). `terminal`
+// is terminal.js's. Returns apply(), for when what the pad shows has
+// changed.
+export function makeLayout({ pad, bar }, terminal, { touch, arrange }) {
     const root = document.documentElement;
     const body = document.body;
 
@@ -26,16 +28,15 @@ export function makeLayout({ stage, pad, bar }, terminal, { touch }) {
         body.classList.toggle('with-pad', withPad);
         body.classList.toggle('pad-beside', beside);
         body.classList.toggle('pad-below', withPad && !beside);
+        arrange(beside);
         root.style.setProperty('--bar-height', bar.offsetHeight + 'px');
         const room = height - bar.offsetHeight;
         const ratio = terminal.ratio();
         if (beside) {
             // The screen as wide as the whole height asks, if the sides keep
             // their least width; what is left goes to the sides.
-            const screen = Math.max(0, Math.min(room * ratio, width - FIRST_SIDE_PX - SECOND_SIDE_PX));
-            const spare = (width - screen - FIRST_SIDE_PX - SECOND_SIDE_PX) / 2;
-            root.style.setProperty('--pad-first-width', Math.floor(FIRST_SIDE_PX + spare) + 'px');
-            root.style.setProperty('--pad-second-width', Math.floor(SECOND_SIDE_PX + spare) + 'px');
+            const screen = Math.max(0, Math.min(room * ratio, width - 2 * SIDE_PX));
+            root.style.setProperty('--pad-side-width', Math.floor((width - screen) / 2) + 'px');
         } else if (withPad) {
             // The pad at its own height above the bar; the screen as high as
             // the width allows in the rest, at the top, where it stays

@@ -8,31 +8,34 @@
 const LETTERS = 'abcdefghijklmnopqrstuvwxyz'.split('');
 const DIGITS = '0123456789'.split('');
 
-// Each key: its label, its bytes (or what it does instead), its group, and
-// its name for a screen reader. The commands send their F-key (F1 to F8),
-// the Escape key a lone ESC, Backspace DEL, as xterm.js does.
+// Each key: its label, its bytes (or what it does instead), its group, the
+// half of its group it stands in on a pad split beside the screen (1 on the
+// left, 2 on the right), and its name for a screen reader. The commands send
+// their F-key (F1 to F8), the Escape key a lone ESC, Backspace DEL, as
+// xterm.js does.
+const leftHalf = (c, all) => (all.indexOf(c) < all.length / 2 ? 1 : 2);
 export const PAD_KEYS = Object.freeze({
-    ...Object.fromEntries(LETTERS.map((c) => [c, { label: c.toUpperCase(), bytes: c, group: 'letters' }])),
-    ...Object.fromEntries(DIGITS.map((c) => [c, { label: c, bytes: c, group: 'digits' }])),
-    yes: { label: 'Yes', bytes: 'y', group: 'answer' },
-    no: { label: 'No', bytes: 'n', group: 'answer' },
-    quit: { label: 'Quit', bytes: '\x1bOQ', group: 'commands', name: 'Quit (F2)' },
-    next: { label: 'Next', bytes: '\x1bOR', group: 'commands', name: 'Next puzzle (F3)' },
-    options: { label: 'Options', bytes: '\x1bOS', group: 'commands', name: 'Options (F4)' },
-    puzzles: { label: 'Puzzles', bytes: '\x1b[15~', group: 'commands', name: 'Puzzles: another file (F5)' },
-    describe: { label: 'Describe', bytes: '\x1b[17~', group: 'commands', name: 'Describe the file (F6)' },
-    save: { label: 'Save', bytes: '\x1b[18~', group: 'commands', name: 'Save (F7)' },
-    restore: { label: 'Restore', bytes: '\x1b[19~', group: 'commands', name: 'Restore (F8)' },
-    help: { label: 'Help', bytes: '\x1bOP', group: 'commands', name: 'Help (F1)' },
-    keyboard: { label: 'Keyboard', action: 'keyboard', group: 'edit', name: "Open the phone's keyboard" },
-    escape: { label: 'Esc', bytes: '\x1b', group: 'edit', name: 'Escape' },
-    backspace: { label: '\u232b', bytes: '\x7f', group: 'edit', name: 'Backspace' },
-    enter: { label: 'Enter', bytes: '\r', group: 'edit', name: 'Enter' },
+    ...Object.fromEntries(LETTERS.map((c) => [c, { label: c.toUpperCase(), bytes: c, group: 'letters', half: leftHalf(c, LETTERS) }])),
+    ...Object.fromEntries(DIGITS.map((c) => [c, { label: c, bytes: c, group: 'digits', half: leftHalf(c, DIGITS) }])),
+    yes: { label: 'Yes', bytes: 'y', group: 'answer', half: 1 },
+    no: { label: 'No', bytes: 'n', group: 'answer', half: 2 },
+    quit: { label: 'Quit', bytes: '\x1bOQ', group: 'commands', half: 1, name: 'Quit (F2)' },
+    next: { label: 'Next', bytes: '\x1bOR', group: 'commands', half: 1, name: 'Next puzzle (F3)' },
+    options: { label: 'Options', bytes: '\x1bOS', group: 'commands', half: 1, name: 'Options (F4)' },
+    puzzles: { label: 'Puzzles', bytes: '\x1b[15~', group: 'commands', half: 1, name: 'Puzzles: another file (F5)' },
+    describe: { label: 'Describe', bytes: '\x1b[17~', group: 'commands', half: 2, name: 'Describe the file (F6)' },
+    save: { label: 'Save', bytes: '\x1b[18~', group: 'commands', half: 2, name: 'Save (F7)' },
+    restore: { label: 'Restore', bytes: '\x1b[19~', group: 'commands', half: 2, name: 'Restore (F8)' },
+    help: { label: 'Help', bytes: '\x1bOP', group: 'commands', half: 2, name: 'Help (F1)' },
+    keyboard: { label: 'Keyboard', action: 'keyboard', group: 'edit', half: 1, name: "Open the phone's keyboard" },
+    escape: { label: 'Esc', bytes: '\x1b', group: 'edit', half: 1, name: 'Escape' },
+    backspace: { label: '\u232b', bytes: '\x7f', group: 'edit', half: 2, name: 'Backspace' },
+    enter: { label: 'Enter', bytes: '\r', group: 'edit', half: 2, name: 'Enter' },
 });
 
-// The groups in the order they stand; in a pad beside the screen the first
-// side holds the letters and the answers, the other the rest.
-const GROUPS = [['commands', 'second'], ['letters', 'first'], ['answer', 'first'], ['digits', 'second'], ['edit', 'second']];
+// The groups, in the order they stand on a pad below the screen, and on
+// each side of a pad beside it, from the top.
+const GROUPS = ['commands', 'letters', 'answer', 'digits', 'edit'];
 
 const COMMANDS = ['quit', 'next', 'options', 'puzzles', 'describe', 'save', 'restore', 'help'];
 
@@ -53,17 +56,19 @@ export const KEYS_FOR = Object.freeze({
 // nothing of its own (the keyboard). Pressing a key never takes the focus
 // from where it is (the terminal, where the phone's keyboard types).
 export function makePad(holder, { keys = [], send, action = () => {} }) {
-    const sides = {};
-    for (const side of ['first', 'second']) {
-        sides[side] = document.createElement('div');
-        sides[side].className = `pad-side pad-${side}`;
-        holder.appendChild(sides[side]);
-    }
-    const groups = {};
-    for (const [group, side] of GROUPS) {
-        groups[group] = document.createElement('div');
-        groups[group].className = `pad-group pad-${group}`;
-        sides[side].appendChild(groups[group]);
+    // Two sides, each with a place for every group: a pad below the screen
+    // uses the first side's, a pad beside it both (arrange).
+    const places = { 1: {}, 2: {} };
+    for (const half of [1, 2]) {
+        const side = document.createElement('div');
+        side.className = `pad-side pad-${half === 1 ? 'first' : 'second'}`;
+        for (const group of GROUPS) {
+            const place = document.createElement('div');
+            place.className = `pad-group pad-${group}`;
+            places[half][group] = place;
+            side.appendChild(place);
+        }
+        holder.appendChild(side);
     }
     const buttons = new Map();
     for (const [id, key] of Object.entries(PAD_KEYS)) {
@@ -75,7 +80,6 @@ export function makePad(holder, { keys = [], send, action = () => {} }) {
         button.textContent = key.label;
         if (key.name) button.setAttribute('aria-label', key.name);
         buttons.set(id, button);
-        groups[key.group].appendChild(button);
     }
     // The press acts on click; the mousedown before it (also the one a tap
     // makes) must not move the focus.
@@ -88,15 +92,34 @@ export function makePad(holder, { keys = [], send, action = () => {} }) {
         else send(key.bytes);
     });
 
+    // Each place hidden when it shows no key, and told how many it shows.
+    function count() {
+        for (const half of [1, 2]) {
+            for (const place of Object.values(places[half])) {
+                const shown = Array.from(place.children).filter((b) => !b.hidden).length;
+                place.hidden = shown === 0;
+                place.dataset.count = String(shown);
+            }
+        }
+    }
+    let split = null;
+    // Beside the screen (true) each group is split in its halves, one on
+    // each side; below it (false) each stands whole.
+    function arrange(beside) {
+        if (split === beside) return;
+        split = beside;
+        for (const [id, button] of buttons) {
+            const key = PAD_KEYS[id];
+            places[beside ? key.half : 1][key.group].appendChild(button);
+        }
+        count();
+    }
     function show(ids) {
         const shown = new Set(ids);
         for (const [id, button] of buttons) button.hidden = !shown.has(id);
-        for (const element of Object.values(groups)) {
-            const count = Array.from(element.children).filter((b) => !b.hidden).length;
-            element.hidden = count === 0;
-            element.dataset.count = String(count);
-        }
+        count();
     }
+    arrange(false);
     show(keys);
-    return { show };
+    return { show, arrange };
 }

@@ -26,7 +26,7 @@ export function makePhone(elements, { terminal, input }) {
             if (name === 'keyboard') text.openKeyboard();
         },
     });
-    const layout = makeLayout(elements, terminal, { touch });
+    const layout = makeLayout(elements, terminal, { touch, arrange: pad.arrange });
     return {
         // The game reads this kind of input now (seam.js, inputExpected).
         expect(kind) {

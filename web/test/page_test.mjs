@@ -805,16 +805,25 @@ const steps = [
         await press('Space');
         await waitForText(page, 2, 5, 'Clue 1:');
 
-        // The Add button: its dialog cancelled leaves the focus on the terminal, where Space is the game's.
+        // The Add button: its dialog, left unanswered (as when cancelled),
+        // leaves the focus on the terminal, where Space is the game's. The
+        // browser tells of each dialog opened instead of showing it.
+        const cdp = await page.target().createCDPSession();
+        await cdp.send('Page.enable');
+        await cdp.send('Page.setInterceptFileChooserDialog', { enabled: true });
+        let dialogs = 0;
+        cdp.on('Page.fileChooserOpened', () => { dialogs += 1; });
         const dialog = async (what, open) => {
-            const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 3000 }).catch(() => fail(`${what} opened no file dialog`)), open()]);
-            await chooser.cancel();
-            await new Promise((r) => setTimeout(r, 100));
+            const before = dialogs;
+            await open();
+            for (let i = 0; i < 60 && dialogs === before; i++) await new Promise((r) => setTimeout(r, 50));
+            if (dialogs === before) fail(`${what} opened no file dialog`);
         };
         const noDialog = async (what, action) => {
-            const opened = page.waitForFileChooser({ timeout: 600 }).then((c) => c.cancel().then(() => true), () => false);
+            const before = dialogs;
             await action();
-            if (await opened) fail(`${what} opened the file dialog`);
+            await new Promise((r) => setTimeout(r, 300));
+            if (dialogs !== before) fail(`${what} opened the file dialog`);
         };
         await dialog('a click on Add puzzle file', () => page.click('#add-file'));
         await noDialog('Space after the dialog was cancelled', () => press('Space'));
@@ -863,6 +872,8 @@ const steps = [
         await waitForText(page, 5, 4, 'To Select options from the menu bar', 3000).catch(() => fail('F1 on a bar button did not reach the game'));
         await press('Space');
         await waitForText(page, 2, 5, 'Clue 1:');
+        await cdp.send('Page.setInterceptFileChooserDialog', { enabled: false });
+        await cdp.detach();
     }],
 
     ['a hidden tab holds the guess\'s clock: another tab in front for 4 s, and the elapsed seconds have not run meanwhile', 30000, async () => {

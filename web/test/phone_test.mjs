@@ -121,8 +121,8 @@ const overlaps = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a
 // The layout of `orientation` as it must be: every key at least 40 px high
 // and inside the window, none over the screen or the bar, no scrolling; in
 // portrait the screen as wide as the window with the pad below it, in
-// landscape keys on both sides of the screen, which keeps most of the
-// height above the bar.
+// landscape the keys split on both sides of the screen (A to M on the left,
+// N to Z on the right), which keeps the height above the bar.
 async function expectLayout(orientation, where, p = page) {
     await sleep(150);
     const m = await measure(p);
@@ -146,7 +146,12 @@ async function expectLayout(orientation, where, p = page) {
         const right = m.keys.filter((k) => k.left >= s.right - 0.5);
         if (left.length + right.length !== m.keys.length) fail(`${where}: keys stand above or below the screen: ${describe()}`);
         if (left.length === 0 || right.length === 0) fail(`${where}: the pad is not split on both sides of the screen (${left.length} left, ${right.length} right)`);
-        if (s.height < 0.8 * m.bar.top) fail(`${where}: the screen is ${s.height} px high of ${m.bar.top} above the bar`);
+        // The whole height, but for what the font's steps of half a pixel leave.
+        if (s.height < 0.9 * m.bar.top) fail(`${where}: the screen is ${s.height} px high of ${m.bar.top} above the bar`);
+        const lettersLeft = m.keys.filter((k) => /^[a-m]$/.test(k.id) && k.right <= s.left + 0.5).length;
+        const lettersRight = m.keys.filter((k) => /^[n-z]$/.test(k.id) && k.left >= s.right - 0.5).length;
+        const letters = m.keys.filter((k) => /^[a-z]$/.test(k.id)).length;
+        if (letters > 0 && (lettersLeft !== 13 || lettersRight !== 13)) fail(`${where}: of the letters ${lettersLeft} of A to M stand left of the screen and ${lettersRight} of N to Z right of it`);
     }
     return m;
 }
