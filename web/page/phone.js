@@ -6,7 +6,7 @@ import { makePad, KEYS_FOR } from './pad.js';
 import { makeTextEntry } from './textentry.js';
 import { makeLayout } from './layout.js';
 
-export const hasTouchScreen = () =>
+const hasTouchScreen = () =>
     (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) || navigator.maxTouchPoints > 0;
 
 // `elements`: the pad's holder, the stage of the terminal and the bar.
