@@ -32,7 +32,7 @@ const bundled = fetchBundledPuzzles();
 const terminal = makeTerminal($('stage'), $('terminal'));
 const audio = makeAudio();
 const input = makeInput(terminal.term, { memory: () => game.HEAPU8, onGesture: audio.wake });
-const phone = makePhone({ pad: $('pad'), stage: $('stage'), bar: $('bar') }, { terminal, input });
+const phone = makePhone({ pad: $('pad'), bar: $('bar') }, { terminal, input });
 const hidden = makeHiddenTime();
 const notice = makeNotice($('notice'));
 const storage = makeStorage({ fs, notice });

@@ -9,7 +9,7 @@ import { makeLayout } from './layout.js';
 const hasTouchScreen = () =>
     (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) || navigator.maxTouchPoints > 0;
 
-// `elements`: the pad's holder, the stage of the terminal and the bar.
+// `elements`: the pad's holder and the bar.
 // `terminal` is terminal.js's, `input` input.js's.
 export function makePhone(elements, { terminal, input }) {
     const touch = hasTouchScreen();
