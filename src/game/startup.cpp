@@ -154,6 +154,9 @@ void runProgram(int argc, const char* const* argv) {
     }
     enterPlayerNames(game.settings.playerCount);
 
+    // Searched again: a file added while the options and the names were
+    // asked (from the page, or by another program) is listed too.
+    if (!findPuzzleFiles(puzzlePattern, search)) endNoPuzzleFiles(puzzlePattern);
     choosePuzzleFile(search);
     if (choiceCancelled(search)) shutDown();
 

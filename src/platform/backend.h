@@ -22,6 +22,16 @@ struct InputEvent {
     int16_t row = 0;         // MousePress: 1..25
 };
 
+// What the game reads next, for an output that offers keys of its own (the
+// browser page's key pad on a phone, and the phone's keyboard for text).
+enum class InputKind : uint8_t {
+    Keys,       // the screen's keys and clicks: letters, commands, Enter, Escape
+    Text,       // a name: typed characters, Backspace, Enter
+    Character,  // one character (a save's suffix): Enter for the default, Escape to cancel
+    YesNo,      // Y for yes, any other key for no
+    Number,     // a number of one or two digits and Enter (the chooser), Escape to cancel
+};
+
 enum class ToneKind : uint8_t {
     Signal,  // an ordinary game tone; may fall back to the terminal bell
     Tick     // a wheel tick; never rings the bell
@@ -127,6 +137,11 @@ public:
     // for a bounded time; a store that cannot be read leaves the files as
     // they are. Files on a real file system need nothing.
     virtual void refreshStoredFiles() {}
+
+    // Called when the game goes on to read another kind of input (Keys
+    // again once a prompt has its answer), before it reads: an output with
+    // keys of its own offers those that kind needs. A terminal needs nothing.
+    virtual void inputExpected(InputKind kind) { (void)kind; }
 
     // Ends the program with `status`: gives the terminal back first (close).
     // The headless backend throws ProgramExit instead so that tests go on.

@@ -46,6 +46,7 @@ struct ConsoleState {
     int toneHz = 0;                // the tone sounding now, 0 for none
     ToneKind toneKind = ToneKind::Signal;
     TimedCells timed;
+    InputKind expected = InputKind::Keys;  // what the backend was last told the game reads
 };
 
 ConsoleState console;
@@ -374,6 +375,12 @@ void waitForInput(int timeoutMs, bool presses) {
     presentScreen();
     console.backend->waitInput(untilTimedCellsDue(timeoutMs));
     pump();
+}
+
+void expectInput(InputKind kind) {
+    if (kind == console.expected) return;
+    console.expected = kind;
+    console.backend->inputExpected(kind);
 }
 
 int readKey() {

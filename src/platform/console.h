@@ -161,6 +161,11 @@ int keyWaiting();
 // click it leaves for a later reader does not end its every wait.
 void waitForInput(int timeoutMs, bool presses = true);
 
+// Tells the backend what the game reads from now on, once for each change
+// (Backend::inputExpected): InputKind::Keys, the kind at start, unless a
+// prompt asks for another, which sets Keys again once it has its answer.
+void expectInput(InputKind kind);
+
 // Milliseconds until the calendar clock's next whole second (the clock of
 // currentTime).
 int msUntilNextSecond();

@@ -119,6 +119,10 @@ public:
     // the game stores meanwhile (a file that appears in a folder).
     void onRefreshStoredFiles(std::function<void()> action) { onRefresh_ = std::move(action); }
     int refreshRequests() const { return refreshRequests_; }
+    // What the game said it reads, each change in order, and the last of
+    // them (Keys before the first).
+    const std::vector<InputKind>& inputKinds() const { return inputKinds_; }
+    InputKind expectedInput() const { return inputKinds_.empty() ? InputKind::Keys : inputKinds_.back(); }
 
     // Backend
     bool open(std::string& reason) override {
@@ -154,6 +158,7 @@ public:
         ++refreshRequests_;
         if (onRefresh_) onRefresh_();
     }
+    void inputExpected(InputKind kind) override { inputKinds_.push_back(kind); }
     [[noreturn]] void endProgram(int status) override { throw ProgramExit{status}; }
 
 private:
@@ -213,6 +218,7 @@ private:
     int keepRequests_ = 0;
     std::function<void()> onRefresh_;
     int refreshRequests_ = 0;
+    std::vector<InputKind> inputKinds_;
     std::string stdout_;
     std::string stderr_;
 };

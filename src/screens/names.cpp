@@ -61,6 +61,7 @@ void enterPlayerNames(int count) {
     setCursorShape(CursorUnderline);
 
     if (count > MaxPlayers) count = MaxPlayers;
+    expectInput(InputKind::Text);
     for (int i = 0; i < count; ++i) {
         char* name = game.playerName[i];
         if (nameIsSet(name)) continue;
@@ -72,5 +73,6 @@ void enterPlayerNames(int count) {
         if (first != Enter) typeName(name, first);
         game.playerStats[i] = freshStats();
     }
+    expectInput(InputKind::Keys);
     setCursorShape(CursorHidden);
 }

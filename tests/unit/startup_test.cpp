@@ -320,4 +320,17 @@ TEST_F(StartupInDirectoryTest, TheChosenEntryIsTheFileListedUnderItsNumber) {
     useBackend(&backend);
 }
 
+// A puzzle file that comes while the options and the names are asked (added
+// from the browser page, or by another program) is in the first chooser.
+TEST_F(StartupInDirectoryTest, AFileAddedBeforeTheFirstChooserIsListedThere) {
+    touch("a.pzl");
+    backend.setMouse(false);
+    backend.beforeNext([] { TemporaryDirectory::write("b.pzl", {}); }).key(Enter);  // the name's default
+    std::string listed;
+    backend.beforeNext([&] { listed = screenText(backend.lastPresented(), 3, 2, 40); }).key(Escape, 100);  // at the chooser
+    EXPECT_EQ(run({"-1", "-n"}), 0);
+    EXPECT_TRUE(backend.scriptEmpty());
+    EXPECT_EQ(listed, "   1 a.pzl             2 b.pzl          ");
+}
+
 }  // namespace

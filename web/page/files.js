@@ -50,6 +50,11 @@ export function makeFiles({ fs, bundled, storage, notice }) {
     }
 
     let userPuzzles = null;
+    let saves = null;
+    const folderOf = (which) => (which === 'puzzles' ? userPuzzles : which === 'saves' ? saves : null);
+    const fileNames = (folder) => fs().readdir(folder)
+        .filter((name) => name !== '.' && name !== '..' && fs().isFile(fs().stat(folder + '/' + name).mode))
+        .sort();
     return {
         // The folders (seam.js, Folders) made and filled. Never rejects.
         async prepare(folders) {
@@ -57,6 +62,24 @@ export function makeFiles({ fs, bundled, storage, notice }) {
             for (const folder of [folders.saves, folders.puzzles, folders.bundled]) FS.mkdirTree(folder);
             await Promise.all([placeBundled(folders.bundled), storage.start([folders.saves, folders.puzzles])]);
             userPuzzles = folders.puzzles;
+            saves = folders.saves;
+        },
+        // The player's own files, once prepared: the puzzle files added and
+        // the saved games, by name, after the storage has been read again
+        // (what other tabs stored or deleted meanwhile).
+        async ownFiles() {
+            if (userPuzzles === null) return { puzzles: [], saves: [] };
+            await storage.refresh();
+            return { puzzles: fileNames(userPuzzles), saves: fileNames(saves) };
+        },
+        // Deletes one of them ('puzzles' or 'saves', and its name) here and
+        // in the storage: the promise of '' or why the storage still has
+        // it. Throws what the file system throws.
+        deleteOwnFile(which, name) {
+            const folder = folderOf(which);
+            if (folder === null || !SAFE_NAME.test(name) || name === '.' || name === '..') throw new Error('no such file');
+            fs().unlink(folder + '/' + name);
+            return storage.keep();
         },
         // Writes a puzzle file the player added into the user's puzzle
         // folder, once prepared. Throws what the file system throws.

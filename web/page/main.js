@@ -1,5 +1,7 @@
 // The page around the game: wires its parts (the terminal, the input, the
-// tones, the kept files, the add-file path, the end box) into the services
+// focus, the key pad and layout for phones, the tones, the kept files, the
+// add-file path and the list of the player's files, the end box, the time
+// the page was hidden) into the services
 // the game's web backend calls (Module.tavWeb, declared in seam.js), gives
 // the game its command line from the address, then loads the game
 // (tavrinel.js), which finds its settings in window.Module.
@@ -12,7 +14,11 @@ import { makeStorage } from './storage.js';
 import { makeFiles, fetchBundledPuzzles } from './files.js';
 import { makeAddFile } from './addfile.js';
 import { makeEndBox } from './endbox.js';
-import { argumentsFromAddress } from './address.js';
+import { makeFocus } from './focus.js';
+import { makePhone } from './phone.js';
+import { makeFileList } from './filelist.js';
+import { makeHiddenTime } from './hidden.js';
+import { argumentsFromAddress, playAgainAddress } from './address.js';
 import { makeTavWeb, puzzleNameProblem } from './seam.js';
 
 const $ = (id) => document.getElementById(id);
@@ -26,6 +32,8 @@ const bundled = fetchBundledPuzzles();
 const terminal = makeTerminal($('stage'), $('terminal'));
 const audio = makeAudio();
 const input = makeInput(terminal.term, { memory: () => game.HEAPU8, onGesture: audio.wake });
+const phone = makePhone({ pad: $('pad'), bar: $('bar') }, { terminal, input });
+const hidden = makeHiddenTime();
 const notice = makeNotice($('notice'));
 const storage = makeStorage({ fs, notice });
 const files = makeFiles({ fs, bundled, storage, notice });
@@ -38,14 +46,20 @@ const addFile = makeAddFile({ button: $('add-file'), input: $('file-input'), hin
     notice,
     focus: input.focus,
 });
+const fileList = makeFileList({ button: $('your-files'), box: $('files-box'), list: $('files-list'), close: $('files-close') },
+    { files, notice, focus: input.focus });
+const focus = makeFocus(terminal.term, { controls: () => [$('add-file'), $('your-files'), ...fileList.controls()] });
 const end = makeEndBox({
     box: $('end-box'), messages: $('end-messages'), status: $('end-status'), playAgain: $('play-again'),
 }, () => {
     input.close();
+    focus.close();
+    phone.close();
     audio.close();
     terminal.close();
     addFile.close();
-});
+    fileList.close();
+}, (status) => playAgainAddress(location.href, status));
 
 Object.assign(game, {
     arguments: argumentsFromAddress(location.search, end.print),
@@ -61,7 +75,7 @@ Object.assign(game, {
     locateFile: (path) => path,
     tavWeb: makeTavWeb({
         files: { prepare: (folders) => files.prepare(folders).then(addFile.open) },
-        terminal, input, audio, storage, end,
+        terminal, input, audio: hidden.quietWhileHidden(audio), storage, end, phone, hidden,
     }),
 });
 window.Module = game;

@@ -769,6 +769,173 @@ const steps = [
         }
     }],
 
+    ['after a failed start Play again goes to the address without its command line: the options screen comes first', 20000, async () => {
+        const button = await page.$eval('#play-again', (b) => b.textContent);
+        if (button !== 'Play again from the options screen') fail(`the end box's button says "${button}"`);
+        await Promise.all([
+            page.waitForNavigation({ timeout: 10000 }).catch(() => fail('Play again did not load the page')),
+            page.click('#play-again'),
+        ]);
+        const address = new URL(page.url());
+        if (address.searchParams.has('args') || address.origin + address.pathname !== new URL(server.url).href) {
+            fail(`Play again opened ${page.url()}, not ${server.url} without its arguments`);
+        }
+        await page.waitForFunction(() => !!window.tavTerm, { timeout: 5000 });
+        await waitForText(page, 15, 24, 'Enter 1st character to change, ENTER to continue');
+    }],
+
+    ['a puzzle file added at the options screen, before the first chooser, is listed in that chooser', 20000, async () => {
+        const added = await addFileThroughPage(fixture('early.pzl', testPuzzles));
+        if (added.kind !== 'added' || !added.text.includes('the puzzle file chooser lists it')) fail(`early.pzl: "${added.text}"`);
+        await press('Enter');
+        await waitForText(page, 4, 2, 'Player #1 first name');
+        await press('Enter');
+        await waitForText(page, 2, 24, 'Enter puzzle number');
+        if (!(await screenHolds(page, 'early.pzl'))) fail(`the first chooser does not list early.pzl:\n${await screenText(page)}`);
+    }],
+
+    ['keys reach the game after a click on each part of the page, the file dialog cancelled gives the focus back, and the bar\'s buttons are reached by Shift+Tab', 40000, async () => {
+        await startTestGame('-1 -p1Pat');
+        const onTerminal = () => page.evaluate(() => document.activeElement === window.tavTerm.textarea);
+        // A key that must reach the game: F1 opens Help, Space closes it.
+        const keysReachTheGame = async (after) => {
+            if (!(await onTerminal())) {
+                fail(`after ${after} the focus is on ${await page.evaluate(() => document.activeElement.id || document.activeElement.tagName)}`);
+            }
+            await press('F1');
+            await waitForText(page, 5, 4, 'To Select options from the menu bar', 3000).catch(() => fail(`after ${after} F1 did not open Help`));
+            await press('Space');
+            await waitForText(page, 2, 5, 'Clue 1:');
+        };
+        await noticeAfter(page, 'a refused file', () => page.$('#file-input').then((i) => i.uploadFile(fixture('notes.txt', testPuzzles))));
+        const box = async (selector) => {
+            const b = await page.$eval(selector, (e) => {
+                const r = e.getBoundingClientRect();
+                return { x: r.left + 2, y: r.top + r.height / 2, width: r.width };
+            });
+            if (!(b.width > 0)) fail(`${selector} is not shown`);
+            return b;
+        };
+        const clicks = [
+            ['the bar beside its buttons', async () => {
+                const bar = await page.$eval('#bar', (e) => { const r = e.getBoundingClientRect(); return { x: r.right - 3, y: r.top + r.height / 2 }; });
+                await page.mouse.click(bar.x, bar.y);
+            }],
+            ['the notice text', async () => { const b = await box('#notice'); await page.mouse.click(b.x + 10, b.y); }],
+            ['the black margin beside the screen', () => page.mouse.click(2, 2)],
+            ['a cell of the screen without a hot spot', () => clickCell(page, 70, 12)],
+            ['the page after the terminal lost the focus', async () => {
+                await page.evaluate(() => document.activeElement.blur());
+                await page.mouse.click(2, 2);
+            }],
+        ];
+        for (const [what, click] of clicks) {
+            await click();
+            await keysReachTheGame(`a click on ${what}`);
+        }
+        // With the focus on the page itself (nothing clicked), a key goes to the game all the same.
+        await page.evaluate(() => document.activeElement.blur());
+        await press('F1');
+        await waitForText(page, 5, 4, 'To Select options from the menu bar', 3000).catch(() => fail('a key pressed while the page itself had the focus did not reach the game'));
+        await press('Space');
+        await waitForText(page, 2, 5, 'Clue 1:');
+
+        // The Add button: its dialog, left unanswered (as when cancelled),
+        // leaves the focus on the terminal, where Space is the game's. The
+        // browser tells of each dialog opened instead of showing it.
+        const cdp = await page.target().createCDPSession();
+        await cdp.send('Page.enable');
+        await cdp.send('Page.setInterceptFileChooserDialog', { enabled: true });
+        let dialogs = 0;
+        cdp.on('Page.fileChooserOpened', () => { dialogs += 1; });
+        const dialog = async (what, open) => {
+            const before = dialogs;
+            await open();
+            for (let i = 0; i < 60 && dialogs === before; i++) await new Promise((r) => setTimeout(r, 50));
+            if (dialogs === before) fail(`${what} opened no file dialog`);
+        };
+        const noDialog = async (what, action) => {
+            const before = dialogs;
+            await action();
+            await new Promise((r) => setTimeout(r, 300));
+            if (dialogs !== before) fail(`${what} opened the file dialog`);
+        };
+        await dialog('a click on Add puzzle file', () => page.click('#add-file'));
+        await noDialog('Space after the dialog was cancelled', () => press('Space'));
+        await keysReachTheGame('the file dialog cancelled');
+        await page.click('#your-files');
+        await page.waitForSelector('#files-box:not([hidden])', { timeout: 3000 }).catch(() => fail('Your files did not open its box'));
+        await keysReachTheGame('a click on Your files');
+        const inBox = await box('#files-title');
+        await page.mouse.click(inBox.x + 5, inBox.y);
+        await keysReachTheGame('a click inside the box of your files');
+        await page.click('#files-close');
+        if (await page.$eval('#files-box', (b) => !b.hidden)) fail('Close did not close the box of your files');
+        await keysReachTheGame('a click on Close');
+
+        // From the keyboard: Shift+Tab reaches the bar's buttons from the end, Tab goes on and back to the game.
+        const focused = () => page.evaluate(() => (document.activeElement === window.tavTerm.textarea ? 'terminal' : document.activeElement.id));
+        const shiftTab = async () => {
+            await page.keyboard.down('Shift');
+            await press('Tab');
+            await page.keyboard.up('Shift');
+        };
+        const moves = [
+            [shiftTab, 'your-files'], [shiftTab, 'add-file'], [shiftTab, 'terminal'],
+            [shiftTab, 'your-files'], [() => press('Tab'), 'terminal'],
+            [shiftTab, 'your-files'], [() => press('Escape'), 'terminal'],
+        ];
+        for (const [i, [move, want]] of moves.entries()) {
+            await move();
+            const got = await focused();
+            if (got !== want) fail(`keyboard move ${i + 1}: the focus is on ${got}, not ${want}`);
+        }
+        // Tab on the terminal is the game's: the focus stays.
+        await press('Tab');
+        if ((await focused()) !== 'terminal') fail('Tab took the focus from the terminal');
+        await shiftTab();
+        await shiftTab();
+        await dialog('Enter on Add puzzle file', () => press('Enter'));
+        if ((await focused()) !== 'terminal') fail(`the dialog opened by Enter gave the focus to ${await focused()}`);
+        // Any other key on a bar button goes to the game: a letter and a command.
+        await shiftTab();
+        await press('a');
+        await waitForText(page, 10, 5, '>A_', 3000).catch(() => fail('a letter typed on the Your files button did not reach the game'));
+        if ((await focused()) !== 'terminal') fail('a letter typed on a bar button left the focus there');
+        await shiftTab();
+        await press('F1');
+        await waitForText(page, 5, 4, 'To Select options from the menu bar', 3000).catch(() => fail('F1 on a bar button did not reach the game'));
+        await press('Space');
+        await waitForText(page, 2, 5, 'Clue 1:');
+        await cdp.send('Page.setInterceptFileChooserDialog', { enabled: false });
+        await cdp.detach();
+    }],
+
+    ['a hidden tab holds the guess\'s clock: another tab in front for 4 s, and the elapsed seconds have not run meanwhile', 30000, async () => {
+        await startTestGame('-1 -e -p1Pat');
+        const elapsed = async () => Number((await row(page, 1)).slice(73).trim());
+        await page.waitForFunction(() => Number(window.tavTerm.buffer.active.getLine(0).translateToString(true).slice(73).trim()) >= 1,
+            { timeout: 5000, polling: 50 });
+        const before = await elapsed();
+        const other = await newPage(browser);
+        try {
+            await other.bringToFront();
+            await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 3000 })
+                .catch(() => fail('the game\'s tab was not hidden by the other tab in front'));
+            await new Promise((r) => setTimeout(r, 4000));
+            await page.bringToFront();
+            await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 3000 });
+        } finally {
+            await other.close();
+        }
+        await new Promise((r) => setTimeout(r, 300));
+        const after = await elapsed();
+        if (after - before > 1) fail(`the elapsed seconds went from ${before} to ${after} while the tab was hidden for 4 s`);
+        // And the clock runs on once the tab is seen.
+        await page.waitForFunction((from) => Number(window.tavTerm.buffer.active.getLine(0).translateToString(true).slice(73).trim()) > from,
+            { timeout: 3000, polling: 50 }, after).catch(() => fail(`the elapsed seconds stand at ${after} after the tab came back`));
+    }],
+
     ['a paste of more than 1024 bytes reaches the game whole, nothing is written past its input buffer, and the game goes on', 30000, async () => {
         await startTestGame('-1 -p1Pat');
         await waitForText(page, 10, 5, '>__');
@@ -884,6 +1051,72 @@ const steps = [
         }
     }],
 
+    ['the player\'s files are listed to delete: a save and a puzzle file deleted leave this tab and the storage, and another tab\'s Restore and chooser no longer find them', 60000, async () => {
+        const other = await newPage(browser);
+        try {
+            await startTestGame('-1 -p1Ann');
+            await saveWithSuffix(page, '4');
+            await waitStored(SAVES, /\/webtest\.SV4$/, 5000);
+            const added = await addFileThroughPage(fixture('gone.pzl', testPuzzles));
+            if (added.kind !== 'added') fail(`gone.pzl was not added: "${added.text}"`);
+            await waitStored(USER_PUZZLES, /\/gone\.pzl$/, 5000);
+            await startTestGame('-1 -p1Bob', other);
+            for (const file of [`${SAVES}/webtest.SV4`, `${USER_PUZZLES}/gone.pzl`]) {
+                if (!(await fileInGame(file, other))) fail(`the other tab does not have ${file} before the deletion`);
+            }
+            await page.bringToFront();
+            const listed = async () => page.$$eval('#files-list section', (parts) => parts.map((p) => ({
+                title: p.querySelector('h2').textContent,
+                names: Array.from(p.querySelectorAll('li span')).map((s) => s.textContent),
+            })));
+            // Opened from the keyboard: the focus is on its first Delete button, Escape closes it.
+            await page.keyboard.down('Shift');
+            await press('Tab');
+            await page.keyboard.up('Shift');
+            await press('Enter');
+            await page.waitForSelector('#files-box:not([hidden])', { timeout: 3000 }).catch(() => fail('Enter on Your files did not open its box'));
+            const first = await page.evaluate(() => document.activeElement.getAttribute('aria-label') || document.activeElement.textContent);
+            if (!/^Delete /.test(first)) fail(`the box opened by Enter put the focus on "${first}"`);
+            const parts = await listed();
+            const names = (title) => (parts.find((p) => p.title === title) || { names: [] }).names;
+            if (!names('Puzzle files you added').includes('gone.pzl')) fail(`the box lists no gone.pzl: ${JSON.stringify(parts)}`);
+            if (!names('Saved games').includes('webtest.SV4')) fail(`the box lists no webtest.SV4: ${JSON.stringify(parts)}`);
+            if (names('Puzzle files you added').includes('animals.pzl')) fail('the box lists a bundled puzzle file');
+            await press('Escape');
+            if (await page.$eval('#files-box', (b) => !b.hidden)) fail('Escape did not close the box of your files');
+            if (!(await page.evaluate(() => document.activeElement === window.tavTerm.textarea))) fail('Escape in the box left the terminal without the focus');
+            // Deleted by clicks.
+            await page.click('#your-files');
+            await page.waitForSelector('#files-box:not([hidden])', { timeout: 3000 });
+            for (const [folder, name] of [[SAVES, 'webtest.SV4'], [USER_PUZZLES, 'gone.pzl']]) {
+                const said = await noticeAfter(page, `deleting ${name}`, () => page.click(`#files-list button[aria-label="Delete ${name}"]`));
+                if (said.text !== `Deleted ${name}.` || said.kind !== 'added') fail(`deleting ${name}: the notice says "${said.text}" (${said.kind})`);
+                if (await fileInGame(`${folder}/${name}`)) fail(`${name} is still in this tab's folder`);
+                if ((await storedFiles(folder)).includes(`${folder}/${name}`)) fail(`${name} is still in the browser's storage`);
+                if ((await listed()).some((p) => p.names.includes(name))) fail(`the box still lists ${name}`);
+            }
+            await page.click('#files-close');
+            // The other tab: its Restore finds no save of that suffix (no question whether to take the players) ...
+            await other.bringToFront();
+            await other.keyboard.press('F8');
+            await waitForText(other, 24, 6, 'Enter Character for Suffix');
+            await other.keyboard.press('4');
+            await waitForTextGone(other, 24, 6, 'Enter Character for Suffix');
+            await backAtTheGuess('the other tab after a restore of the deleted save', other);
+            if ((await row(other, 6)).includes('Restore players')) fail('the other tab restored the deleted save');
+            if (await fileInGame(`${SAVES}/webtest.SV4`, other)) fail('the other tab still has the deleted save after its Restore');
+            // ... and its chooser lists no deleted puzzle file.
+            await other.keyboard.press('F5');
+            await waitForText(other, 2, 24, 'Enter puzzle number');
+            if ((await screenText(other)).includes('gone.pzl')) fail(`the other tab's chooser lists the deleted gone.pzl:\n${await screenText(other)}`);
+            if (!(await screenText(other)).includes(TEST_FILE)) fail(`the other tab's chooser lists no ${TEST_FILE}`);
+            if (other.problems.length) fail(other.problems.join('\n'));
+        } finally {
+            await other.close();
+        }
+        await page.bringToFront();
+    }],
+
     ['a full storage refuses a 3 MB file at once and holds up nothing; a Save it refuses shows the failure box, and the game goes on', 40000, async () => {
         // The quota is the browser's for a site until its storage is first
         // used: each case takes a browser context of its own, quota set first.
@@ -927,6 +1160,9 @@ const steps = [
         try {
             await startTestGame('-1 -p1Ann');
             await goto(undefined, holder);
+            // The holder's tab came in front: the game's tab is seen again,
+            // or it would hold still (the error tone's pause waits for that).
+            await page.bringToFront();
             // A transaction on the saves' store kept open by one request after another.
             await holder.evaluate((dbName) => new Promise((resolve, reject) => {
                 const req = indexedDB.open(dbName);
