@@ -12,7 +12,8 @@
 // the game's input buffer, added names that hold a NUL, an address of 300,000
 // words, and the browser's storage: two tabs that keep each other's files and
 // see them, a full storage, a storage held by another tab and one that never
-// answers at start. Any error on the browser's console fails the step it
+// answers at start; the tones' context suspended when quiet and a tone
+// after a pause. Any error on the browser's console fails the step it
 // happened in.
 
 import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
@@ -59,8 +60,15 @@ let page;
 // was stopped and has ended.
 function recordTones() {
     window.toneLog = [];
+    window.audioContexts = [];
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
+    window.AudioContext = class extends Context {
+        constructor(...args) {
+            super(...args);
+            window.audioContexts.push(this);
+        }
+    };
     const createOscillator = Context.prototype.createOscillator;
     Context.prototype.createOscillator = function () {
         const osc = createOscillator.call(this);
@@ -343,6 +351,18 @@ function rawGet(base, rawPath) {
         req.on('error', reject);
         req.end();
     });
+}
+
+// The state of the tones' contexts the page made.
+const audioStates = (p) => p.evaluate(() => window.audioContexts.map((c) => c.state));
+
+async function expectSuspended(p, what) {
+    try {
+        await p.waitForFunction(() => window.audioContexts.length === 1 && window.audioContexts[0].state === 'suspended',
+            { timeout: 5000, polling: 50 });
+    } catch {
+        fail(`${what}: the tones' context is ${JSON.stringify(await audioStates(p))}, not suspended within 5 s`);
+    }
 }
 
 const steps = [
@@ -972,6 +992,60 @@ const steps = [
             if (wide.problems.length) fail(wide.problems.join('\n'));
         } finally {
             await wide.close();
+        }
+    }],
+    ['the tones\' context is suspended 2 s after the last sound; a tone asked then resumes it, sounds and is stopped; one stopped before it could start never sounds', 40000, async () => {
+        const p = await newPage(browser);
+        try {
+            await p.evaluateOnNewDocument(recordTones);
+            // The key that closes the description box makes the context.
+            await startTestGame('-1 -p1Pat', p);
+            await expectSuspended(p, 'after the first key');
+            // A hit after the pause: its tone is asked of the suspended context.
+            const before = await p.evaluate(() => window.toneLog.length);
+            await p.keyboard.press('a');
+            await waitForText(p, 10, 5, '>A_');
+            const heard = await p.waitForFunction((from) => {
+                const t = window.toneLog.slice(from);
+                return t.length > 0 && t.every((x) => x.ended) ? t : false;
+            }, { timeout: 3000, polling: 50 }, before).then((h) => h.jsonValue()).catch(() => null);
+            const log = JSON.stringify(await p.evaluate((from) => window.toneLog.slice(from), before));
+            if (!heard || heard.map((t) => t.hz).join(' ') !== '750') fail(`the hit after a pause sounded ${log}, not one tone of 750 Hz that ended`);
+            if (!heard[0].started || !heard[0].stopped) fail(`the hit's tone after a pause was not started and stopped: ${log}`);
+            await expectSuspended(p, 'after the hit\'s tone');
+            // A tone asked of the suspended context through the seam, as the
+            // game asks it: it sounds once the context runs, and its stop comes.
+            const asked = await p.evaluate(async () => {
+                const web = window.Module.tavWeb;
+                const from = window.toneLog.length;
+                const state = window.audioContexts[0].state;
+                web.toneOn(440);
+                await new Promise((r) => setTimeout(r, 200));
+                const during = window.audioContexts[0].state;
+                web.toneOff();
+                await new Promise((r) => setTimeout(r, 100));
+                return { state, during, tones: window.toneLog.slice(from) };
+            });
+            if (asked.state !== 'suspended') fail(`the context was ${asked.state} when the tone was asked, not suspended`);
+            const t = asked.tones;
+            if (asked.during !== 'running' || t.length !== 1 || t[0].hz !== 440 || !t[0].started || !t[0].stopped || !t[0].ended) {
+                fail(`a tone asked of the suspended context: the context was ${asked.during} while it was on, the tones ${JSON.stringify(t)}`);
+            }
+            // Asked and stopped at once, before the context runs: nothing sounds,
+            // and the context goes quiet again.
+            await expectSuspended(p, 'after the tone asked through the seam');
+            const none = await p.evaluate(async () => {
+                const from = window.toneLog.length;
+                window.Module.tavWeb.toneOn(520);
+                window.Module.tavWeb.toneOff();
+                await new Promise((r) => setTimeout(r, 300));
+                return window.toneLog.slice(from);
+            });
+            if (none.some((x) => x.started)) fail(`a tone stopped before the context ran sounded: ${JSON.stringify(none)}`);
+            await expectSuspended(p, 'after a tone stopped before it started');
+            if (p.problems.length) fail(p.problems.join('\n'));
+        } finally {
+            await p.close();
         }
     }],
 ];
