@@ -12,7 +12,7 @@
 // the game's input buffer, added names that hold a NUL, an address of 300,000
 // words, and the browser's storage: two tabs that keep each other's files and
 // see them, a full storage, a storage held by another tab and one that never
-// answers at start; the tones' context suspended when quiet and a tone
+// answers at start; the server's compression; the tones' context suspended when quiet and a tone
 // after a pause. Any error on the browser's console fails the step it
 // happened in.
 
@@ -20,6 +20,7 @@ import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import http from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import {
     inkInCells, fail, siteFolder, serve, launchBrowser, newPage, pageUrl, row, screenText,
     waitForText, waitForTextGone, cellColours, clickCell, puzzleFile, runSteps,
@@ -353,6 +354,20 @@ function rawGet(base, rawPath) {
     });
 }
 
+// A GET of a raw path with the given headers: status, headers and body.
+function rawFetch(base, rawPath, headers = {}) {
+    const { hostname, port } = new URL(base);
+    return new Promise((resolve, reject) => {
+        const req = http.request({ hostname, port, path: rawPath, method: 'GET', headers }, (res) => {
+            const chunks = [];
+            res.on('data', (c) => chunks.push(c));
+            res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+        });
+        req.on('error', reject);
+        req.end();
+    });
+}
+
 // The state of the tones' contexts the page made.
 const audioStates = (p) => p.evaluate(() => window.audioContexts.map((c) => c.state));
 
@@ -393,6 +408,28 @@ const steps = [
         }
         const moved = await rawGet(server.url, '/puzzles?args=-2');
         if (moved.location !== '/puzzles/?args=-2') fail(`a folder without its slash moves to ${moved.location}`);
+    }],
+
+    ['the server sends brotli or gzip as the browser takes them, and the same bytes', 20000, async () => {
+        const cases = [
+            ['/tavrinel.wasm', 'gzip, deflate, br', 'br'],
+            ['/main.js', 'gzip', 'gzip'],
+            ['/index.html', 'br;q=0, gzip', 'gzip'],
+            ['/puzzles/animals.pzl', 'gzip;q=0', undefined],
+            ['/page.css', undefined, undefined],
+        ];
+        for (const [p, accept, encoding] of cases) {
+            const res = await rawFetch(server.url, p, accept === undefined ? {} : { 'Accept-Encoding': accept });
+            const what = `${p} with Accept-Encoding ${accept === undefined ? '(none)' : `"${accept}"`}`;
+            if (res.status !== 200) fail(`${what}: status ${res.status}`);
+            if (res.headers['content-encoding'] !== encoding) fail(`${what}: sent as ${res.headers['content-encoding'] || 'it is'}, not ${encoding || 'as it is'}`);
+            const file = readFileSync(path.join(site, p.slice(1)));
+            const body = encoding === 'br' ? brotliDecompressSync(res.body) : encoding === 'gzip' ? gunzipSync(res.body) : res.body;
+            if (Buffer.compare(body, file) !== 0) fail(`${what}: the body is not the file`);
+            if (encoding && res.body.length >= file.length) fail(`${what}: ${res.body.length} bytes compressed, the file ${file.length}`);
+            if (Number(res.headers['content-length']) !== res.body.length) fail(`${what}: Content-Length ${res.headers['content-length']}, body ${res.body.length}`);
+            if (!p.endsWith('.png') && !/Accept-Encoding/i.test(res.headers.vary || '')) fail(`${what}: no Vary: Accept-Encoding`);
+        }
     }],
 
     ['the options screen appears with its texts at their cells', 30000, async () => {
