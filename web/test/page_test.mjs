@@ -12,9 +12,10 @@
 // the game's input buffer, added names that hold a NUL, an address of 300,000
 // words, and the browser's storage: two tabs that keep each other's files and
 // see them, a full storage, a storage held by another tab and one that never
-// answers at start; the server's compression; the tones' context suspended when quiet and a tone
-// after a pause. Any error on the browser's console fails the step it
-// happened in.
+// answers at start; the server's compression, every file the page loads
+// named in the page itself, the bundled puzzles cut short or missing, the
+// tones' context suspended when quiet and a tone after a pause. Any error on
+// the browser's console fails the step it happened in.
 
 import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import http from 'node:http';
@@ -389,14 +390,14 @@ const steps = [
             ['/tavrinel.wasm', 200, 'application/wasm'],
             ['/tavrinel.js', 200, 'text/javascript'],
             ['/page.css', 200, 'text/css'],
-            ['/puzzles/index.json', 200, 'application/json'],
-            ['/puzzles/animals.pzl', 200, 'application/octet-stream'],
-            ['/puzzles', 301, ''],
+            ['/page.js', 200, 'text/javascript'],
+            ['/puzzles.bin', 200, 'application/octet-stream'],
+            ['/xterm', 301, ''],
             ['/no-such-file.js', 404, ''],
             ['/../../../etc/passwd', 403, ''],
-            ['/puzzles/..%2f..%2f..%2fetc%2fpasswd', 403, ''],
+            ['/xterm/..%2f..%2f..%2fetc%2fpasswd', 403, ''],
             ['/%2e%2e/%2e%2e/etc/passwd', 403, ''],
-            ['/puzzles/%2e%2e%5cindex.html', 403, ''],
+            ['/xterm/%2e%2e%5cindex.html', 403, ''],
             ['/index.html%00.js', 403, ''],
             ['/%E0%A4%A', 403, ''],
         ];
@@ -406,16 +407,16 @@ const steps = [
                 fail(`${p}: status ${res.status} "${res.type}", not ${status} "${type}"`);
             }
         }
-        const moved = await rawGet(server.url, '/puzzles?args=-2');
-        if (moved.location !== '/puzzles/?args=-2') fail(`a folder without its slash moves to ${moved.location}`);
+        const moved = await rawGet(server.url, '/xterm?args=-2');
+        if (moved.location !== '/xterm/?args=-2') fail(`a folder without its slash moves to ${moved.location}`);
     }],
 
     ['the server sends brotli or gzip as the browser takes them, and the same bytes', 20000, async () => {
         const cases = [
             ['/tavrinel.wasm', 'gzip, deflate, br', 'br'],
-            ['/main.js', 'gzip', 'gzip'],
+            ['/page.js', 'gzip', 'gzip'],
             ['/index.html', 'br;q=0, gzip', 'gzip'],
-            ['/puzzles/animals.pzl', 'gzip;q=0', undefined],
+            ['/puzzles.bin', 'gzip;q=0', undefined],
             ['/page.css', undefined, undefined],
         ];
         for (const [p, accept, encoding] of cases) {
@@ -1031,6 +1032,80 @@ const steps = [
             await wide.close();
         }
     }],
+
+    ['every file the page loads is named in the page itself, so that all are asked for at once; the puzzles come in one bundle', 30000, async () => {
+        const context = await browser.createBrowserContext();
+        try {
+            const p = await newPage(context);
+            const asked = [];
+            p.on('request', (req) => asked.push(new URL(req.url()).pathname));
+            await goto(undefined, p);
+            await waitForText(p, 15, 24, 'Enter 1st character to change, ENTER to continue', 10000);
+            const named = new Set(['/']);
+            const html = readFileSync(path.join(site, 'index.html'), 'utf8');
+            for (const m of html.matchAll(/<(?:link|script)\b[^>]*?\b(?:href|src)="([^"]+)"/g)) named.add(new URL(m[1], server.url).pathname);
+            const unnamed = asked.filter((a) => !named.has(a));
+            if (unnamed.length) fail(`the page fetched files that index.html does not name, in a chain after it: ${unnamed.join(', ')}`);
+            for (const want of ['/page.js', '/page.css', '/xterm/xterm.js', '/tavrinel.js', '/tavrinel.wasm', '/puzzles.bin']) {
+                if (!asked.includes(want)) fail(`the page did not load ${want}: ${asked.join(', ')}`);
+            }
+            if (p.problems.length) fail(p.problems.join('\n'));
+        } finally {
+            await context.close();
+        }
+    }],
+
+    ['a bundle of puzzles cut short gives the whole files before the cut and says so; a missing one is told', 30000, async () => {
+        const bundle = readFileSync(path.join(site, 'puzzles.bin'));
+        // The files' names and where the third file's bytes begin.
+        const names = [];
+        let at = 8;
+        let third = 0;
+        while (at < bundle.length && names.length < 3) {
+            const n = bundle[at];
+            names.push(bundle.subarray(at + 1, at + 1 + n).toString('utf8'));
+            third = at + 1 + n + 4;
+            at = third + bundle.readUInt32LE(at + 1 + n);
+        }
+        // The game starts with the files it has; with none, it ends as a
+        // terminal game does when no folder holds one.
+        const cases = [
+            ['cut in its third file', { status: 200, body: bundle.subarray(0, third + 10) }, names.slice(0, 2),
+                'Some of the bundled puzzles could not be loaded (their bundle is cut short).'],
+            ['missing', { status: 404, body: 'Not found' }, [], 'The bundled puzzles could not be loaded (puzzles.bin: 404).'],
+        ];
+        if (names.length < 3) fail(`the bundle holds ${names.length} files`);
+        for (const [how, answer, files, said] of cases) {
+            const context = await browser.createBrowserContext();
+            try {
+                const p = await newPage(context);
+                await p.setRequestInterception(true);
+                p.on('request', (req) => {
+                    if (new URL(req.url()).pathname === '/puzzles.bin') req.respond({ ...answer, contentType: 'application/octet-stream' });
+                    else req.continue();
+                });
+                await goto(undefined, p);
+                if (files.length) {
+                    await waitForText(p, 15, 24, 'Enter 1st character to change, ENTER to continue', 10000);
+                } else {
+                    await p.waitForSelector('#end-box:not([hidden])', { visible: true, timeout: 10000 })
+                        .catch(() => fail(`a bundle ${how}: the game did not end for want of puzzle files`));
+                    const box = await p.$eval('#end-box', (b) => b.innerText);
+                    if (!box.includes('No puzzle files found')) fail(`a bundle ${how}: the end box says "${box}"`);
+                }
+                const inGame = await p.evaluate(() => (window.Module.FS).readdir('/usr/share/tavrinel/puzzles').filter((n) => n !== '.' && n !== '..').sort());
+                if (JSON.stringify(inGame) !== JSON.stringify(files)) fail(`a bundle ${how}: the game has ${JSON.stringify(inGame)}, not ${JSON.stringify(files)}`);
+                const notice = await p.$eval('#notice', (n) => n.textContent);
+                if (notice !== said) fail(`a bundle ${how}: the notice says "${notice}", not "${said}"`);
+                // The failed fetch of the missing bundle is what the case is about.
+                const problems = p.problems.filter((e) => !(answer.status === 404 && e.includes('puzzles.bin') && e.includes('404')));
+                if (problems.length) fail(problems.join('\n'));
+            } finally {
+                await context.close();
+            }
+        }
+    }],
+
     ['the tones\' context is suspended 2 s after the last sound; a tone asked then resumes it, sounds and is stopped; one stopped before it could start never sounds', 40000, async () => {
         const p = await newPage(browser);
         try {
@@ -1085,6 +1160,7 @@ const steps = [
             await p.close();
         }
     }],
+
 ];
 
 runSteps('page_test', steps, {
