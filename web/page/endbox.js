@@ -4,11 +4,11 @@
 
 // `box` holds the elements of the end box: box, messages, status and
 // playAgain. `onEnd` is called once, when the game ends, before the box
-// shows.
-export function makeEndBox(box, onEnd) {
+// shows; `playAgain` when the player asks to play again.
+export function makeEndBox(box, onEnd, playAgain = () => location.reload()) {
     const messages = [];
     let ended = false;
-    box.playAgain.addEventListener('click', () => location.reload());
+    box.playAgain.addEventListener('click', () => playAgain());
 
     return {
         print(text, isError) {

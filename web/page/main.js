@@ -2,7 +2,8 @@
 // tones, the kept files, the add-file path, the end box) into the services
 // the game's web backend calls (Module.tavWeb, declared in seam.js), gives
 // the game its command line from the address, then loads the game
-// (tavrinel.js), which finds its settings in window.Module.
+// (tavrinel.js), which finds its settings in window.Module, and last lets
+// the service worker keep the site for the next start (offline.js).
 
 import { makeTerminal } from './terminal.js';
 import { makeInput } from './input.js';
@@ -14,6 +15,7 @@ import { makeAddFile } from './addfile.js';
 import { makeEndBox } from './endbox.js';
 import { argumentsFromAddress } from './address.js';
 import { makeTavWeb, puzzleNameProblem } from './seam.js';
+import { makeOffline } from './offline.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -23,6 +25,7 @@ const game = {};
 const fs = () => game.FS;
 
 const bundled = fetchBundledPuzzles();
+const offline = makeOffline();
 const terminal = makeTerminal($('stage'), $('terminal'));
 const audio = makeAudio();
 const input = makeInput(terminal.term, { memory: () => game.HEAPU8, onGesture: audio.wake });
@@ -45,7 +48,7 @@ const end = makeEndBox({
     audio.close();
     terminal.close();
     addFile.close();
-});
+}, () => offline.takeUpdate().then(() => location.reload()));
 
 Object.assign(game, {
     arguments: argumentsFromAddress(location.search, end.print),
@@ -75,3 +78,5 @@ script.onerror = () => {
     end.end(-1);
 };
 document.body.appendChild(script);
+
+offline.start();

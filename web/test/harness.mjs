@@ -41,7 +41,7 @@ export async function within(ms, what, fn) {
 export function siteFolder(arg) {
     if (!arg) fail('usage: node <test> SITE_FOLDER (the folder scripts/web-build writes, build/web/site)');
     const folder = path.resolve(arg);
-    for (const f of ['index.html', 'page.js', 'page.css', 'tavrinel.js', 'tavrinel.wasm', 'xterm/xterm.js', 'puzzles.bin']) {
+    for (const f of ['index.html', 'page.js', 'page.css', 'sw.js', 'tavrinel.js', 'tavrinel.wasm', 'xterm/xterm.js', 'puzzles.bin']) {
         if (!existsSync(path.join(folder, f)) || !statSync(path.join(folder, f)).isFile()) {
             fail(`the site folder ${folder} has no ${f}: build it first (scripts/web-build)`);
         }

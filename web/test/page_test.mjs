@@ -14,21 +14,27 @@
 // see them, a full storage, a storage held by another tab and one that never
 // answers at start; the server's compression, every file the page loads
 // named in the page itself, the bundled puzzles cut short or missing, the
-// tones' context suspended when quiet and a tone after a pause. Any error on
-// the browser's console fails the step it happened in.
+// tones' context suspended when quiet and a tone after a pause; the page as
+// an app (its manifest and icons, a service worker that keeps every file of
+// the site), started and played again with the network cut, an update taken
+// as a whole and a half-copied one refused, and the page without a service
+// worker. Any error on the browser's console fails the step it happened in.
 
-import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { appendFileSync, cpSync, mkdtempSync, readdirSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import http from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import {
     inkInCells, fail, siteFolder, serve, launchBrowser, newPage, pageUrl, row, screenText,
     waitForText, waitForTextGone, cellColours, clickCell, puzzleFile, runSteps,
     USER_PUZZLES, SAVES,
 } from './harness.mjs';
+import { workerSite, writeServiceWorker } from '../tools/service-worker.mjs';
 
 const site = siteFolder(process.argv[2]);
+const workerTemplate = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'page', 'sw.js');
 
 // The test's own puzzle file: two puzzles alike, so that whichever comes
 // first plays the same. Clue 1 is AB, the solution CD (Solution Only).
@@ -369,6 +375,17 @@ function rawFetch(base, rawPath, headers = {}) {
     });
 }
 
+// The files below `folder`, as paths relative to it.
+function filesBelow(folder, prefix = '') {
+    const names = [];
+    for (const entry of readdirSync(path.join(folder, prefix), { withFileTypes: true })) {
+        const rel = prefix ? `${prefix}/${entry.name}` : entry.name;
+        if (entry.isDirectory()) names.push(...filesBelow(folder, rel));
+        else names.push(rel);
+    }
+    return names.sort();
+}
+
 // The state of the tones' contexts the page made.
 const audioStates = (p) => p.evaluate(() => window.audioContexts.map((c) => c.state));
 
@@ -381,6 +398,99 @@ async function expectSuspended(p, what) {
     }
 }
 
+// The service worker of the page's site, once one is active.
+async function activeWorker(p) {
+    const state = await p.evaluate(() => Promise.race([
+        navigator.serviceWorker.ready.then((r) => new Promise((resolve) => {
+            const w = r.active;
+            if (w.state === 'activated') resolve(w.state);
+            else w.addEventListener('statechange', () => { if (w.state === 'activated') resolve(w.state); });
+        })),
+        new Promise((resolve) => setTimeout(() => resolve('none within 10 s'), 10000)),
+    ]));
+    if (state !== 'activated') fail(`the page's service worker is not active: ${state}`);
+}
+
+// Has the browser look for a new service worker of the site and returns
+// how its install ended: 'installed' (it waits), 'redundant' (refused) or
+// 'none' (no new one).
+function workerUpdate(p) {
+    return p.evaluate(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        await r.update().catch(() => {});
+        const w = r.installing || r.waiting;
+        if (!w) return 'none';
+        return new Promise((resolve) => {
+            const check = () => {
+                if (w.state === 'installed' || w.state === 'activated' || w.state === 'redundant') resolve(w.state);
+            };
+            w.addEventListener('statechange', check);
+            check();
+            setTimeout(() => resolve(`still ${w.state} after 10 s`), 10000);
+        });
+    });
+}
+
+// The names of the caches of the page's origin, and the files they keep,
+// relative to `base`.
+function keptFiles(p, base) {
+    return p.evaluate(async (root) => {
+        const names = await caches.keys();
+        const files = [];
+        for (const n of names) for (const r of await (await caches.open(n)).keys()) files.push(r.url.slice(root.length));
+        return { names, files: files.sort() };
+    }, base);
+}
+
+// Checks that the page runs as version `want` of the site (a list as the
+// service worker holds it) whole: what its script set (`mark`, or none),
+// what its page holds, and each file of the list as the page gets it now,
+// byte for byte; and that the caches are its version's and, when a version
+// `waiting` is given, that one's.
+async function expectVersion(p, base, want, mark, waiting = null) {
+    const got = await p.evaluate(async (names) => {
+        const hex = (b) => Array.from(new Uint8Array(b), (x) => x.toString(16).padStart(2, '0')).join('');
+        const files = {};
+        for (const n of names) {
+            const r = await fetch(n);
+            files[n] = r.ok ? hex(await crypto.subtle.digest('SHA-256', await r.arrayBuffer())) : `status ${r.status}`;
+        }
+        return {
+            mark: window.tavSiteMark === undefined ? null : window.tavSiteMark,
+            page: document.documentElement.outerHTML.match(/version \d/g) || [],
+            controlled: !!navigator.serviceWorker.controller,
+            files,
+        };
+    }, want.files.map(([f]) => f));
+    if (!got.controlled) fail('the page is not served by its service worker');
+    if (got.mark !== mark) fail(`the page's script is of another version: it set ${got.mark}, not ${mark}`);
+    const pageMark = mark === null ? [] : [mark];
+    if (JSON.stringify(got.page) !== JSON.stringify(pageMark)) fail(`the page itself is of another version: it holds ${JSON.stringify(got.page)}`);
+    const wrong = want.files.filter(([f, h]) => got.files[f] !== h).map(([f]) => f);
+    if (wrong.length) fail(`files of another version than ${want.version}: ${wrong.join(', ')}`);
+    const versions = [want.version, ...(waiting ? [waiting.version] : [])];
+    const kept = (await keptFiles(p, base)).names.map((n) => n.slice(n.lastIndexOf(' ') + 1));
+    if (JSON.stringify(kept.sort()) !== JSON.stringify(versions.sort())) fail(`the caches are of the versions ${kept.join(', ')}, not ${versions.join(', ')}`);
+}
+
+// Quits the game and plays again: the page loads anew.
+async function quitAndPlayAgain(p) {
+    await p.keyboard.press('F2');
+    await p.waitForSelector('#end-box:not([hidden])', { visible: true, timeout: 10000 }).catch(() => fail('no end box after Quit'));
+    await Promise.all([
+        p.waitForNavigation({ timeout: 10000 }).catch(() => fail('Play again did not load the page again')),
+        p.click('#play-again'),
+    ]);
+    await p.waitForFunction(() => !!window.tavTerm, { timeout: 5000 });
+}
+
+// The test's copy of the site for the service worker's steps, its server
+// (stopped to cut the network) and the page installed from it.
+let appSite;
+let appServer;
+let appContext;
+let app;
+
 const steps = [
     ['the server gives each file its type and nothing from outside its folder', 20000, async () => {
         server = await serve(site);
@@ -391,13 +501,17 @@ const steps = [
             ['/tavrinel.js', 200, 'text/javascript'],
             ['/page.css', 200, 'text/css'],
             ['/page.js', 200, 'text/javascript'],
+            ['/sw.js', 200, 'text/javascript'],
             ['/puzzles.bin', 200, 'application/octet-stream'],
-            ['/xterm', 301, ''],
+            ['/manifest.webmanifest', 200, 'application/manifest+json'],
+            ['/icons/icon-192.png', 200, 'image/png'],
+            ['/icons/icon.svg', 200, 'image/svg+xml'],
+            ['/icons', 301, ''],
             ['/no-such-file.js', 404, ''],
             ['/../../../etc/passwd', 403, ''],
-            ['/xterm/..%2f..%2f..%2fetc%2fpasswd', 403, ''],
+            ['/icons/..%2f..%2f..%2fetc%2fpasswd', 403, ''],
             ['/%2e%2e/%2e%2e/etc/passwd', 403, ''],
-            ['/xterm/%2e%2e%5cindex.html', 403, ''],
+            ['/icons/%2e%2e%5cindex.html', 403, ''],
             ['/index.html%00.js', 403, ''],
             ['/%E0%A4%A', 403, ''],
         ];
@@ -407,17 +521,18 @@ const steps = [
                 fail(`${p}: status ${res.status} "${res.type}", not ${status} "${type}"`);
             }
         }
-        const moved = await rawGet(server.url, '/xterm?args=-2');
-        if (moved.location !== '/xterm/?args=-2') fail(`a folder without its slash moves to ${moved.location}`);
+        const moved = await rawGet(server.url, '/icons?args=-2');
+        if (moved.location !== '/icons/?args=-2') fail(`a folder without its slash moves to ${moved.location}`);
     }],
 
-    ['the server sends brotli or gzip as the browser takes them, and the same bytes', 20000, async () => {
+    ['the server sends brotli or gzip as the browser takes them, the same bytes, and images as they are', 20000, async () => {
         const cases = [
             ['/tavrinel.wasm', 'gzip, deflate, br', 'br'],
             ['/page.js', 'gzip', 'gzip'],
             ['/index.html', 'br;q=0, gzip', 'gzip'],
             ['/puzzles.bin', 'gzip;q=0', undefined],
             ['/page.css', undefined, undefined],
+            ['/icons/icon-512.png', 'gzip, br', undefined],
         ];
         for (const [p, accept, encoding] of cases) {
             const res = await rawFetch(server.url, p, accept === undefined ? {} : { 'Accept-Encoding': accept });
@@ -1041,9 +1156,14 @@ const steps = [
             p.on('request', (req) => asked.push(new URL(req.url()).pathname));
             await goto(undefined, p);
             await waitForText(p, 15, 24, 'Enter 1st character to change, ENTER to continue', 10000);
-            const named = new Set(['/']);
+            // What index.html names, the icons its manifest names (which the
+            // browser may fetch for itself) and the service worker, which the
+            // page registers once it has loaded.
+            const named = new Set(['/', '/sw.js']);
             const html = readFileSync(path.join(site, 'index.html'), 'utf8');
             for (const m of html.matchAll(/<(?:link|script)\b[^>]*?\b(?:href|src)="([^"]+)"/g)) named.add(new URL(m[1], server.url).pathname);
+            const manifest = JSON.parse(readFileSync(path.join(site, 'manifest.webmanifest'), 'utf8'));
+            for (const icon of manifest.icons) named.add(new URL(icon.src, server.url).pathname);
             const unnamed = asked.filter((a) => !named.has(a));
             if (unnamed.length) fail(`the page fetched files that index.html does not name, in a chain after it: ${unnamed.join(', ')}`);
             for (const want of ['/page.js', '/page.css', '/xterm/xterm.js', '/tavrinel.js', '/tavrinel.wasm', '/puzzles.bin']) {
@@ -1161,6 +1281,137 @@ const steps = [
         }
     }],
 
+    ['the page as an app: a manifest with icons of its sizes, a service worker that keeps every file of the site; with the network cut the page starts, plays and plays again', 60000, async () => {
+        appSite = path.join(scratch, 'site');
+        cpSync(site, appSite, { recursive: true });
+        appServer = await serve(appSite);
+        appContext = await browser.createBrowserContext();
+        app = await newPage(appContext);
+        await app.goto(pageUrl(appServer.url, 'animals -1 -p1Ann'), { waitUntil: 'load', timeout: 15000 });
+        await waitForText(app, 32, 8, ' DESCRIPTION ');
+        const manifest = await app.evaluate(async () => {
+            const link = document.querySelector('link[rel=manifest]');
+            const m = await (await fetch(link.href)).json();
+            const icons = [];
+            for (const icon of m.icons) {
+                const r = await fetch(new URL(icon.src, link.href));
+                const blob = await r.blob();
+                let size = null;
+                if (blob.type === 'image/png') {
+                    const bitmap = await createImageBitmap(blob);
+                    size = `${bitmap.width}x${bitmap.height}`;
+                }
+                icons.push({ ...icon, status: r.status, servedAs: blob.type, size });
+            }
+            return { ...m, icons };
+        });
+        for (const [key, want] of [['name', 'Tavrinel'], ['display', 'standalone'], ['start_url', './'], ['scope', './']]) {
+            if (manifest[key] !== want) fail(`the manifest's ${key} is ${JSON.stringify(manifest[key])}, not "${want}"`);
+        }
+        for (const size of ['192x192', '512x512']) {
+            if (!manifest.icons.some((i) => i.sizes === size && i.type === 'image/png' && i.size === size && i.status === 200)) {
+                fail(`the manifest has no PNG icon of ${size} that is that size: ${JSON.stringify(manifest.icons)}`);
+            }
+        }
+        for (const i of manifest.icons) if (i.status !== 200 || i.servedAs !== i.type) fail(`icon ${i.src}: ${i.status}, ${i.servedAs}`);
+        // Once active, the worker keeps every file of the site but itself,
+        // in one cache; and the browser finds nothing that keeps the page
+        // from installing as an app.
+        await activeWorker(app);
+        const cdp = await app.createCDPSession();
+        const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+        await cdp.detach();
+        // The test's own browser context is one of those that install nothing.
+        const errors = installabilityErrors.filter((e) => e.errorId !== 'in-incognito');
+        if (errors.length) fail(`the page cannot install as an app: ${JSON.stringify(errors)}`);
+        const listed = workerSite(readFileSync(path.join(appSite, 'sw.js'), 'utf8')).files.map(([f]) => f);
+        const everyFile = filesBelow(appSite).filter((f) => f !== 'sw.js');
+        if (JSON.stringify(listed) !== JSON.stringify(everyFile)) fail(`the worker lists ${listed.join(', ')}; the site has ${everyFile.join(', ')}`);
+        const kept = await keptFiles(app, appServer.url);
+        if (kept.names.length !== 1 || JSON.stringify(kept.files) !== JSON.stringify(everyFile)) fail(`kept: ${JSON.stringify(kept)}`);
+        // The network cut: the server gone and the browser offline.
+        await appServer.stop();
+        await app.setOfflineMode(true);
+        await app.reload({ waitUntil: 'load', timeout: 15000 });
+        await waitForText(app, 32, 8, ' DESCRIPTION ');
+        await app.keyboard.press('Space');
+        await waitForText(app, 30, 4, 'Puzzle: animals.pzl');
+        await quitAndPlayAgain(app);
+        await waitForText(app, 32, 8, ' DESCRIPTION ');
+        await app.keyboard.press('Space');
+        await waitForText(app, 30, 4, 'Puzzle: animals.pzl');
+    }],
+
+    ['an update of the site is taken whole: the page stays of its version until Play again takes the new one, when no other page is open; a half-copied site is not taken', 90000, async () => {
+        await app.setOfflineMode(false);
+        appServer = await serve(appSite, Number(new URL(app.url()).port));
+        const base = appServer.url;
+        const listed = workerSite(readFileSync(path.join(appSite, 'sw.js'), 'utf8'));
+        const names = listed.files.map(([f]) => f);
+        // Version 2: the page and its script changed, as a new build would.
+        const page = path.join(appSite, 'index.html');
+        writeFileSync(page, readFileSync(page, 'utf8').replace('</body>', '<!-- version 2 -->\n</body>'));
+        appendFileSync(path.join(appSite, 'page.js'), "\nwindow.tavSiteMark = 'version 2';\n");
+        const second = writeServiceWorker(appSite, workerTemplate, names);
+        if (second.version === listed.version) fail('a changed file did not change the version');
+        // A reload stays with version 1, whole, while version 2 installs and waits.
+        await app.reload({ waitUntil: 'load', timeout: 15000 });
+        await waitForText(app, 32, 8, ' DESCRIPTION ');
+        const found = await workerUpdate(app);
+        if (found !== 'installed') fail(`version 2 of the site did not install and wait: ${found}`);
+        await expectVersion(app, base, listed, null, second);
+        // Play again with another page of the site open keeps version 1 ...
+        const other = await newPage(appContext);
+        await other.goto(pageUrl(base, 'animals -1 -p1Bob'), { waitUntil: 'load', timeout: 15000 });
+        await waitForText(other, 32, 8, ' DESCRIPTION ');
+        await app.bringToFront();
+        await app.keyboard.press('Space');
+        await quitAndPlayAgain(app);
+        await waitForText(app, 32, 8, ' DESCRIPTION ');
+        const stayed = await app.evaluate(() => window.tavSiteMark === undefined && !!navigator.serviceWorker.controller);
+        if (!stayed) fail('Play again took version 2 while another page of version 1 was open');
+        await other.close();
+        // ... and takes it, whole, when it is the only one; the old cache goes.
+        await app.keyboard.press('Space');
+        await quitAndPlayAgain(app);
+        await waitForText(app, 32, 8, ' DESCRIPTION ');
+        await expectVersion(app, base, second, 'version 2');
+        // Version 3 half copied: its worker names a script the server does
+        // not have yet. Its install fails, and the page stays version 2.
+        const secondScript = readFileSync(path.join(appSite, 'page.js'));
+        appendFileSync(path.join(appSite, 'page.js'), "\nwindow.tavSiteMark = 'version 3';\n");
+        writeServiceWorker(appSite, workerTemplate, names);
+        writeFileSync(path.join(appSite, 'page.js'), secondScript);
+        await app.reload({ waitUntil: 'load', timeout: 15000 });
+        await waitForText(app, 32, 8, ' DESCRIPTION ');
+        const refused = await workerUpdate(app);
+        if (refused !== 'redundant' && refused !== 'none') fail(`a half-copied version 3 was not refused: ${refused}`);
+        await app.reload({ waitUntil: 'load', timeout: 15000 });
+        await waitForText(app, 32, 8, ' DESCRIPTION ');
+        await expectVersion(app, base, second, 'version 2');
+        if (app.problems.length) fail(app.problems.join('\n'));
+    }],
+
+    ['without a service worker (as over plain http to another machine) the page plays and plays again', 30000, async () => {
+        const context = await browser.createBrowserContext();
+        try {
+            const p = await newPage(context);
+            await p.evaluateOnNewDocument(() => {
+                delete Navigator.prototype.serviceWorker;
+            });
+            await goto('animals -1 -p1Ann', p);
+            await waitForText(p, 32, 8, ' DESCRIPTION ');
+            if (await p.evaluate(() => 'serviceWorker' in navigator)) fail('the page still has a service worker');
+            await p.keyboard.press('Space');
+            await waitForText(p, 30, 4, 'Puzzle: animals.pzl');
+            await quitAndPlayAgain(p);
+            await waitForText(p, 32, 8, ' DESCRIPTION ');
+            if ((await keptFiles(p, server.url)).names.length) fail('files were kept without a service worker');
+            if (p.problems.length) fail(p.problems.join('\n'));
+        } finally {
+            await context.close();
+        }
+    }],
 ];
 
 runSteps('page_test', steps, {
@@ -1168,6 +1419,7 @@ runSteps('page_test', steps, {
     cleanup: async () => {
         if (browser) await browser.close();
         if (server) await server.stop();
+        if (appServer) await appServer.stop();
         rmSync(scratch, { recursive: true, force: true });
     },
     totalMs: 300000,
