@@ -21,6 +21,7 @@
 // worker. Any error on the browser's console fails the step it happened in.
 
 import { appendFileSync, cpSync, mkdtempSync, readdirSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
 import http from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -28,7 +29,7 @@ import { fileURLToPath } from 'node:url';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import {
     inkInCells, fail, siteFolder, serve, launchBrowser, newPage, pageUrl, row, screenText,
-    waitForText, waitForTextGone, cellColours, clickCell, puzzleFile, runSteps,
+    waitForText, waitForTextGone, cellColours, clickCell, puzzleFile, runSteps, serveScript,
     USER_PUZZLES, SAVES,
 } from './harness.mjs';
 import { workerSite, writeServiceWorker } from '../tools/service-worker.mjs';
@@ -523,6 +524,14 @@ const steps = [
         }
         const moved = await rawGet(server.url, '/icons?args=-2');
         if (moved.location !== '/icons/?args=-2') fail(`a folder without its slash moves to ${moved.location}`);
+        // An address to listen on that is none is refused before anything
+        // listens.
+        for (const args of [['--listen', 'everywhere'], ['--listen']]) {
+            const run = spawnSync(process.execPath, [serveScript, site, '0', ...args], { encoding: 'utf8', timeout: 10000 });
+            if (run.status !== 2 || !run.stderr.includes('--listen needs an IP address') || run.stdout !== '') {
+                fail(`serve.mjs ${args.join(' ')}: status ${run.status}, "${run.stdout.trim()}", "${run.stderr.trim()}"`);
+            }
+        }
     }],
 
     ['the server sends brotli or gzip as the browser takes them, the same bytes, and images as they are', 20000, async () => {
