@@ -6,14 +6,19 @@
 // playAgain. `onEnd` is called once, when the game ends, before the box
 // shows. `againAddress(status)` is where Play again goes after that end:
 // null for the same address again, else an address and the button's text
-// (so that a command line that failed is not tried again).
-export function makeEndBox(box, onEnd, againAddress = () => null) {
+// (so that a command line that failed is not tried again). `beforeAgain()`
+// runs first, and Play again goes once the promise it returns settles (the
+// service worker takes a waiting update then).
+export function makeEndBox(box, onEnd, againAddress = () => null, beforeAgain = () => Promise.resolve()) {
     const messages = [];
     let ended = false;
     let again = null;
     box.playAgain.addEventListener('click', () => {
-        if (again) location.assign(again.address);
-        else location.reload();
+        const go = () => {
+            if (again) location.assign(again.address);
+            else location.reload();
+        };
+        Promise.resolve().then(beforeAgain).then(go, go);
     });
 
     return {

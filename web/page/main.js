@@ -4,7 +4,8 @@
 // the page was hidden) into the services
 // the game's web backend calls (Module.tavWeb, declared in seam.js), gives
 // the game its command line from the address, then loads the game
-// (tavrinel.js), which finds its settings in window.Module.
+// (tavrinel.js), which finds its settings in window.Module, and last lets
+// the service worker keep the site for the next start (offline.js).
 
 import { makeTerminal } from './terminal.js';
 import { makeInput } from './input.js';
@@ -20,6 +21,7 @@ import { makeFileList } from './filelist.js';
 import { makeHiddenTime } from './hidden.js';
 import { argumentsFromAddress, playAgainAddress } from './address.js';
 import { makeTavWeb, puzzleNameProblem } from './seam.js';
+import { makeOffline } from './offline.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -29,6 +31,7 @@ const game = {};
 const fs = () => game.FS;
 
 const bundled = fetchBundledPuzzles();
+const offline = makeOffline();
 const terminal = makeTerminal($('stage'), $('terminal'));
 const audio = makeAudio();
 const input = makeInput(terminal.term, { memory: () => game.HEAPU8, onGesture: audio.wake });
@@ -59,7 +62,7 @@ const end = makeEndBox({
     terminal.close();
     addFile.close();
     fileList.close();
-}, (status) => playAgainAddress(location.href, status));
+}, (status) => playAgainAddress(location.href, status), () => offline.takeUpdate());
 
 Object.assign(game, {
     arguments: argumentsFromAddress(location.search, end.print),
@@ -89,3 +92,5 @@ script.onerror = () => {
     end.end(-1);
 };
 document.body.appendChild(script);
+
+offline.start();

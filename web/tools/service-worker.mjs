@@ -1,0 +1,59 @@
+#!/usr/bin/env node
+// Writes the site's service worker, sw.js, from its template
+// (web/page/sw.js) and the site's files:
+//
+//   node web/tools/service-worker.mjs SITE_FOLDER TEMPLATE FILE...
+//
+// FILE are the site's files, relative to SITE_FOLDER, that the worker keeps
+// (every file of the site but sw.js). The worker gets each with the SHA-256
+// of its bytes, and the site's version: the first 16 hex digits of the
+// SHA-256 of that list. A change in any file makes a new version, which the
+// browser installs as a whole.
+
+import { createHash } from 'node:crypto';
+import { readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const PLACE = '/* SITE */ null';
+
+export function siteList(folder, files) {
+    const list = [...files].sort().map((file) => [file, createHash('sha256').update(readFileSync(path.join(folder, file))).digest('hex')]);
+    const version = createHash('sha256').update(list.map(([f, h]) => `${h}  ${f}\n`).join('')).digest('hex').slice(0, 16);
+    return { version, files: list };
+}
+
+// The list a written sw.js holds, from its text: { version, files }.
+export function workerSite(workerText) {
+    const at = workerText.indexOf('const SITE = ');
+    if (at < 0) throw new Error('not a written service worker');
+    return JSON.parse(workerText.slice(at + 'const SITE = '.length, workerText.indexOf('\n', at)).replace(/;\s*$/, ''));
+}
+
+// Writes FOLDER/sw.js; returns the site's list.
+export function writeServiceWorker(folder, template, files) {
+    const text = readFileSync(template, 'utf8');
+    if (text.split(PLACE).length !== 2) throw new Error(`${template} must hold "${PLACE}" once`);
+    const site = siteList(folder, files);
+    writeFileSync(path.join(folder, 'sw.js'), text.replace(PLACE, JSON.stringify(site)));
+    return site;
+}
+
+const isMain = process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url);
+if (isMain) {
+    const [folder, template, ...files] = process.argv.slice(2);
+    if (!folder || !template || files.length === 0) {
+        console.error('usage: node web/tools/service-worker.mjs SITE_FOLDER TEMPLATE FILE...');
+        process.exit(2);
+    }
+    if (files.includes('sw.js')) {
+        console.error('service-worker.mjs: sw.js cannot keep itself');
+        process.exit(2);
+    }
+    try {
+        writeServiceWorker(folder, template, files);
+    } catch (e) {
+        console.error(`service-worker.mjs: ${e.message}`);
+        process.exit(1);
+    }
+}
