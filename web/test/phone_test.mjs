@@ -23,6 +23,7 @@ import {
     fail, siteFolder, serve, launchBrowser, newPage, pageUrl, row, screenText, waitForText, waitForTextGone,
     cellCentre, puzzleFile, runSteps, SAVES,
 } from './harness.mjs';
+import { PAD_KEYS } from '../page/pad.js';
 
 const site = siteFolder(process.argv[2]);
 const shots = process.env.TAVRINEL_SCREENSHOTS || '';
@@ -253,10 +254,9 @@ const steps = [
         // What xterm.js sends, from a terminal of its own in the page (made
         // through the same class; the game's terminal is put back as the one
         // the test reads).
-        const padBytes = await page.evaluate(async () => {
-            const { PAD_KEYS } = await import(new URL('pad.js', location.href).href);
-            return Object.fromEntries(Object.entries(PAD_KEYS).filter(([, k]) => k.bytes !== undefined).map(([id, k]) => [id, k.bytes]));
-        });
+        // The pad's table, from the page's own module (the site has it
+        // bundled into page.js).
+        const padBytes = Object.fromEntries(Object.entries(PAD_KEYS).filter(([, k]) => k.bytes !== undefined).map(([id, k]) => [id, k.bytes]));
         const unchecked = Object.keys(padBytes).filter((id) => !(id in KEYBOARD_KEY));
         if (unchecked.length) fail(`the test knows no keyboard key for the pad's ${unchecked.join(', ')}`);
         await page.evaluate(() => {

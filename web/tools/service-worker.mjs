@@ -8,10 +8,12 @@
 // (every file of the site but sw.js). The worker gets each with the SHA-256
 // of its bytes, and the site's version: the first 16 hex digits of the
 // SHA-256 of that list. A change in any file makes a new version, which the
-// browser installs as a whole.
+// browser installs as a whole. A file left in SITE_FOLDER by an earlier
+// build that is no longer one of the site's is removed, so that the folder
+// is the site the worker lists.
 
 import { createHash } from 'node:crypto';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, rmSync, rmdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -39,6 +41,28 @@ export function writeServiceWorker(folder, template, files) {
     return site;
 }
 
+// Removes every file below `folder` but `keep` (paths relative to it), and
+// the folders that this leaves empty.
+export function removeStaleFiles(folder, keep) {
+    const kept = new Set(keep);
+    const walk = (relative) => {
+        let left = 0;
+        for (const entry of readdirSync(path.join(folder, relative), { withFileTypes: true })) {
+            const name = relative ? `${relative}/${entry.name}` : entry.name;
+            if (entry.isDirectory()) {
+                if (walk(name)) ++left;
+                else rmdirSync(path.join(folder, name));
+            } else if (kept.has(name)) {
+                ++left;
+            } else {
+                rmSync(path.join(folder, name));
+            }
+        }
+        return left > 0;
+    };
+    walk('');
+}
+
 const isMain = process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url);
 if (isMain) {
     const [folder, template, ...files] = process.argv.slice(2);
@@ -52,6 +76,7 @@ if (isMain) {
     }
     try {
         writeServiceWorker(folder, template, files);
+        removeStaleFiles(folder, [...files, 'sw.js']);
     } catch (e) {
         console.error(`service-worker.mjs: ${e.message}`);
         process.exit(1);
