@@ -1,6 +1,7 @@
 // Fuzzes the saved game file three ways. The bytes as a file: what decodes
-// encodes to the same bytes (but the names' last bytes, which decoding takes
-// as their end) and decodes again to the same record. The bytes as a record:
+// encodes to the same bytes up to the end of its records (but the names'
+// last bytes, which decoding takes as their end; what follows the records
+// is ignored) and decodes again to the same record. The bytes as a record:
 // counts brought into their ranges, it encodes to a file of its length that
 // decodes to the same record. The bytes as a file restored on the headless
 // backend: Restore takes exactly what decodes, players only when told yes,
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +51,10 @@ void fuzzFile(std::span<const uint8_t> bytes) {
     check(saved->puzzlesPlayed >= 0 && saved->puzzlesPlayed <= saved->puzzleCount);
     check(saved->playerCount >= 1 && saved->playerCount <= MaxPlayers);
     check(saved->currentPlayer >= 0 && saved->currentPlayer < saved->playerCount);
-    std::vector<uint8_t> expected(bytes.begin(), bytes.end());
+    check(bytes.size() <= MaxSavedGameFileBytes);
+    const size_t records = SavedGameFixedBytes + OffsetBytes * static_cast<size_t>(saved->puzzleCount);
+    check(bytes.size() >= records);
+    std::vector<uint8_t> expected(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(records));
     const size_t names = 4 + OffsetBytes * static_cast<size_t>(saved->puzzleCount);
     for (int p = 0; p < MaxPlayers; ++p) expected[names + static_cast<size_t>((p + 1) * PlayerNameBytes - 1)] = 0;
     const std::vector<uint8_t> encoded = encodeSavedGame(*saved);

@@ -14,6 +14,7 @@
 #include "platform/dirsearch.h"
 #include "puzzlefile/chooser.h"
 #include "puzzlefile/reader.h"
+#include "screens/caption.h"
 #include "screens/frame.h"
 #include "screens/gamescreen.h"
 
@@ -121,15 +122,46 @@ enum class PuzzleEnd { Over, Quit };
 
 bool allCluesDone() { return game.itemIndex == ClueCount; }
 
+// The player who comes after the current one (nextPlayer).
+int followingPlayer() { return game.currentPlayer >= game.settings.playerCount - 1 ? 0 : game.currentPlayer + 1; }
+
+// Whose turn it is, for a caption: with one player there is nothing to tell.
+const char* turnToTell(int player) { return game.settings.playerCount > 1 ? game.playerName[player] : nullptr; }
+
+CaptionEvent eventOfMiss(TurnMissReason reason) {
+    switch (reason) {
+    case TurnMissReason::TimeUp: return CaptionEvent::TimeUp;
+    case TurnMissReason::Bankrupt: return CaptionEvent::Bankrupt;
+    case TurnMissReason::LoseTurn: return CaptionEvent::LoseTurn;
+    case TurnMissReason::LetterNotThere:
+    case TurnMissReason::None: break;
+    }
+    return CaptionEvent::LetterNotThere;
+}
+
+// The captions of a turn's end. The misses sound alike whatever the
+// reason; the caption tells it, and whose turn it is next.
+void tellMiss(const TurnOutcome& turn, int playerAfter) {
+    showCaption({.event = eventOfMiss(turn.missReason), .letter = turn.letter, .turnOf = turnToTell(playerAfter)});
+}
+
+void tellHit(const TurnOutcome& turn) {
+    showCaption({.event = CaptionEvent::LetterFound, .letter = turn.letter, .occurrences = turn.occurrences});
+}
+
+void tellTurn() {
+    if (const char* name = turnToTell(game.currentPlayer)) showCaption({.event = CaptionEvent::Turn, .player = name});
+}
+
 // Before each guess: the rules for the item, then the letters row, the
 // players' table and the item in its phase's colours.
-void showItemForGuess(int item, TextColour background) {
+void showItemForGuess(int item) {
     game.consonantsRemain = static_cast<int16_t>(itemHasUnguessedConsonant(item));
     applyVowelLock(game.board);
     raiseListedPlayersMostMisses();
     drawAlphabet(game.board);
     drawScoreboard();
-    drawItem(item, background, Yellow, Reveal::Hits);
+    drawItemForGuess(item);
 }
 
 // The result line of the current player, who completed the puzzle, until a
@@ -147,11 +179,15 @@ void completeClue() {
     solver.bankedWinnings = solver.winnings;
     for (PlayerStats& stats : game.playerStats) stats.winnings = stats.bankedWinnings;
     addSaturating(solver.clues, 1);
+    showCaption({.event = CaptionEvent::ClueSolved,
+                 .clue = game.itemIndex + 1,
+                 .player = game.playerName[game.currentPlayer]});
     drawItem(game.itemIndex, Cyan, Black, Reveal::Hits);
     ++game.itemIndex;
 }
 
 void completeSolution(PuzzleProgress& progress) {
+    showCaption({.event = CaptionEvent::SolutionSolved, .player = game.playerName[game.currentPlayer]});
     playCue(Cue::Fanfare);
     progress.solutionSolved = true;
     PlayerStats& solver = game.playerStats[game.currentPlayer];
@@ -167,7 +203,8 @@ void completeSolution(PuzzleProgress& progress) {
 }
 
 // A miss on a clue passes the turn; the next player spins again.
-void passTurnAfterClueMiss() {
+void passTurnAfterClueMiss(const TurnOutcome& turn) {
+    tellMiss(turn, followingPlayer());
     playCue(Cue::ClueMiss);
     applyVowelLock(game.board);
     drawAlphabet(game.board);
@@ -180,15 +217,16 @@ void passTurnAfterClueMiss() {
 PhaseEnd playCluePhase(PuzzleProgress& progress) {
     if (allCluesDone()) return PhaseEnd::NoClueLeft;
     for (;;) {
-        showItemForGuess(game.itemIndex, Black);
+        showItemForGuess(game.itemIndex);
         const TurnOutcome turn = takeTurn(game.itemIndex);
         raiseMostMisses(game.playerStats[game.currentPlayer]);
         if (turn.result == TurnNextPuzzle) return PhaseEnd::LeftPuzzle;
         if (turn.result == TurnQuit) return PhaseEnd::Quit;
         if (turn.result == TurnMiss) {
-            passTurnAfterClueMiss();
+            passTurnAfterClueMiss(turn);
             continue;
         }
+        tellHit(turn);
         playCue(Cue::ClueHit);
         if (++progress.clueHits == game.letterCount[game.itemIndex]) {
             completeClue();
@@ -202,15 +240,17 @@ PhaseEnd playCluePhase(PuzzleProgress& progress) {
 // with no clue left, passes the turn.
 PhaseEnd guessOnSolution(PuzzleProgress& progress) {
     for (;;) {
-        showItemForGuess(SolutionItem, Blue);
+        showItemForGuess(SolutionItem);
         const TurnOutcome turn = takeTurn(SolutionItem);
         if (turn.result == TurnNextPuzzle) return PhaseEnd::LeftPuzzle;
         if (turn.result == TurnQuit) return PhaseEnd::Quit;
         if (turn.result == TurnMiss) {
             if (allCluesDone()) nextPlayer();
+            tellMiss(turn, game.currentPlayer);  // on to the next clue, or the next player's turn
             playCue(Cue::SolutionMiss);
             return PhaseEnd::Missed;
         }
+        tellHit(turn);
         playCue(Cue::SolutionHit);
         if (++progress.solutionHits == game.letterCount[SolutionItem]) {
             completeSolution(progress);
@@ -287,12 +327,7 @@ int itemHasUnguessedConsonant(int item) {
     return 0;
 }
 
-void nextPlayer() {
-    if (game.currentPlayer >= game.settings.playerCount - 1)
-        game.currentPlayer = 0;
-    else
-        ++game.currentPlayer;
-}
+void nextPlayer() { game.currentPlayer = static_cast<int16_t>(followingPlayer()); }
 
 void playPuzzles() {
     for (;;) {
@@ -300,6 +335,7 @@ void playPuzzles() {
         chooseStartingPlayer();
         const int puzzleIndex = fetchPuzzle();
         drawGameScreen(puzzleIndex);
+        tellTurn();
         if (playPuzzle() == PuzzleEnd::Quit) break;
     }
     mouseHide();

@@ -28,12 +28,6 @@ void printPlayerLine(int player, char marker) {
 
 }  // namespace
 
-int32_t playerPoints(const PlayerStats& stats) {
-    int32_t points = static_cast<int32_t>(stats.clues) + 3 * static_cast<int32_t>(stats.solutions);
-    if (stats.leastMisses < 10) points += 10 - static_cast<int32_t>(stats.leastMisses);
-    return points;
-}
-
 void drawScoreboard() {
     setTextWindow(1, 21, 80, 25);
     setTextColour(Black);

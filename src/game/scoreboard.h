@@ -11,6 +11,3 @@ void drawScoreboard();
 // The line of `player` (0..3) highlighted in blinking light red on black
 // (the caller raises that player's most misses first).
 void drawPlayerResult(int player);
-
-// clues + 3 x solutions + (10 - leastMisses when leastMisses < 10).
-int32_t playerPoints(const PlayerStats& stats);

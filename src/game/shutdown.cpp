@@ -1,6 +1,9 @@
 #include "game/shutdown.h"
 
+#include "game/state/standings.h"
+#include "game/state/state.h"
 #include "platform/console.h"
+#include "platform/printable.h"
 #include "puzzlefile/reader.h"
 
 namespace {
@@ -21,5 +24,9 @@ void shutDown() {
     clearWindow();
     closePuzzleStream();
     presentScreen();
+    // Who won, once the terminal is given back (printStdout gives it back
+    // first), so that it stays in the scrollback.
+    const std::string standings = standingsText(game, environmentTextIsUtf8());
+    if (!standings.empty()) activeBackend().printStdout(standings.c_str());
     endProgram(0);
 }

@@ -7,6 +7,8 @@
 // them, for shutDown to put back, and returns them.
 TextInfo rememberConsoleState();
 
-// Puts the console back as it was found, closes the puzzle file and ends
-// the program with status 0.
+// Puts the console back as it was found, closes the puzzle file, prints
+// the final standings on standard output once the terminal is given back
+// (nothing when no player has a clue or a solution) and ends the program
+// with status 0.
 [[noreturn]] void shutDown();

@@ -1,6 +1,7 @@
 #include "game/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -58,7 +59,9 @@ const char* const UsageText =
     "current directory, else go to ~/.local/share/tavrinel/saves (XDG_DATA_HOME\n"
     "stands for ~/.local/share).\n"
     "Environment also: TAVRINEL_SOUND (auto, speaker, pcm, bell, off),\n"
-    "TAVRINEL_COLORS (pc, terminal), NO_COLOR, ESCDELAY, TERM. See tavrinel(6).\n";
+    "TAVRINEL_CAPTIONS (auto, on, off: what just happened, on the title bar; auto\n"
+    "shows it where no real tones sound), TAVRINEL_COLORS (pc, terminal),\n"
+    "NO_COLOR, ESCDELAY, TERM. See tavrinel(6).\n";
 
 namespace {
 
@@ -144,6 +147,7 @@ void runProgram(int argc, const char* const* argv) {
     }
     consoleAttach();
 
+    game.captionSetting = parseCaptionSetting(std::getenv("TAVRINEL_CAPTIONS"));
     const TextInfo found = rememberConsoleState();
     speakerOff();
     setCursorShape(CursorHidden);
@@ -159,6 +163,9 @@ void runProgram(int argc, const char* const* argv) {
     }
     enterPlayerNames(game.settings.playerCount);
 
+    // Searched again: a file added while the options and the names were
+    // asked (from the page, or by another program) is listed too.
+    if (!findPuzzleFiles(puzzlePattern, search)) endNoPuzzleFiles(puzzlePattern);
     choosePuzzleFile(search);
     if (choiceCancelled(search)) shutDown();
 

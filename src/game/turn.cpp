@@ -4,8 +4,10 @@
 #include "game/state/state.h"
 #include "input/command.h"
 #include "input/tones.h"
+#include "platform/console.h"
 #include "puzzlefile/description.h"
 #include "puzzlefile/savegame.h"
+#include "screens/caption.h"
 #include "screens/frame.h"
 #include "screens/gamescreen.h"
 #include "screens/help.h"
@@ -29,13 +31,15 @@ bool changeOptions(int item) {
     }
     restoreScreen();
     for (int i = item + 1; i <= 3; ++i) drawItem(i, Cyan, DarkGrey, Reveal::None);
-    drawItem(item, Black, Yellow, Reveal::Hits);
+    drawItemForGuess(item);
     applyVowelLock(game.board);  // a level changed to expert locks the vowels at once
     drawAlphabet(game.board);
     return false;
 }
 
-TurnOutcome missed(TurnMissReason reason) { return {TurnMiss, reason}; }
+TurnOutcome missed(TurnMissReason reason, int letter = 0) { return {TurnMiss, reason, letter}; }
+
+void tellAboutLetter(CaptionEvent event, int letter) { showCaption({.event = event, .letter = letter}); }
 
 }  // namespace
 
@@ -58,13 +62,18 @@ TurnOutcome takeTurn(int item) {
         }
         if (game.spinValue == SpinLoseTurn) return missed(TurnMissReason::LoseTurn);
     }
+    // The guess begins once the wheel has stopped. Its time limit and the
+    // seconds on the title bar count from here, through every input and
+    // pop-up that does not end it.
+    const int64_t guessStart = currentTime();
     for (;;) {
         drawMenuBar();
-        int input = readCommand();
+        int input = readCommand(guessStart);
         if (input >= 'a' && input <= 'z') input -= 'a' - 'A';
         if (isCapital(input)) {
             int16_t& state = game.board.state[input - 'A'];
             if (state == Locked && vowelsWaitForConsonants(game.settings)) {
+                tellAboutLetter(CaptionEvent::LockedVowel, input);
                 playCue(Cue::LockedVowel);
                 continue;
             }
@@ -74,14 +83,16 @@ TurnOutcome takeTurn(int item) {
                     state = Hit;
                     if (isVowel(input)) game.spinValue = 0;
                     addSaturating(player.winnings, static_cast<int32_t>(n) * game.spinValue);
-                    return {TurnHit};
+                    return {TurnHit, TurnMissReason::None, input, n};
                 }
                 state = Miss;
                 addSaturating(player.misses, 1);
-                return missed(TurnMissReason::LetterNotThere);
+                return missed(TurnMissReason::LetterNotThere, input);
             }
+            const bool countsAsMiss = repeatedGuessCountsAsMiss(game.settings);
+            tellAboutLetter(countsAsMiss ? CaptionEvent::RepeatedLetterMissed : CaptionEvent::RepeatedLetter, input);
             playCue(Cue::RepeatedLetter);
-            if (repeatedGuessCountsAsMiss(game.settings)) {
+            if (countsAsMiss) {
                 addSaturating(player.misses, 1);
                 raiseListedPlayersMostMisses();
                 drawScoreboard();
@@ -101,7 +112,10 @@ TurnOutcome takeTurn(int item) {
         case CmdRestore: {
             RestoreResult restored = restoreGame();
             if (restored == Restored) return {TurnNextPuzzle};
-            if (restored == RestoreFailed) playCue(Cue::Failure);
+            if (restored == RestoreFailed) {
+                showCaption({.event = CaptionEvent::RestoreFailed});
+                playCue(Cue::Failure);
+            }
             break;
         }
         case CmdNext:

@@ -25,11 +25,15 @@ enum class TurnMissReason : uint8_t {
 struct TurnOutcome {
     TurnResult result = TurnQuit;
     TurnMissReason missReason = TurnMissReason::None;  // set for TurnMiss only
+    int letter = 0;       // the capital guessed: TurnHit, and a miss of LetterNotThere
+    int occurrences = 0;  // TurnHit: how often the item holds it
 };
 
 // item 0..3 a clue, 4 the solution. Spins the wheel first for a clue in
 // money mode, then reads inputs until one settles the turn; the menu
-// commands that do not leave the puzzle are carried out on the way.
+// commands that do not leave the puzzle are carried out on the way. The
+// level's time limit counts from the wheel's stop (or the turn's start)
+// through all of them, their pop-ups included.
 TurnOutcome takeTurn(int item);
 
 // Occurrences of the capital `letter` in the first 65 columns of the

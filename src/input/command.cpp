@@ -51,7 +51,7 @@ InputGate guessGate() {
     return gate;
 }
 
-int readGuessInput();
+int readGuessInput(int64_t guessStart);
 
 }  // namespace
 
@@ -73,28 +73,33 @@ int commandForClick(int column, int row) {
     return 0;
 }
 
-int readCommand() {
+int readCommand(int64_t guessStart) {
     acceptInputFrom(guessGate());
-    const int code = readGuessInput();
+    const int code = readGuessInput(guessStart);
     acceptInputFrom(HostOnly);
     return code;
 }
 
 namespace {
 
-int readGuessInput() {
-    const int64_t start = currentTime();
+int readGuessInput(int64_t guessStart) {
+    // The seconds as they stand, drawn again over the title bar just drawn.
+    // A limit that passed meanwhile (in a pop-up of this guess) ends the
+    // guess before a key typed since is looked at.
+    forgetElapsedShown();
+    if (limitPassed(showElapsed(guessStart))) return CmdTimeout;
+
     const bool withMouse = game.settings.mouseEnabled != 0;
     if (!withMouse) {
-        // Keyboard only: a key already typed is taken before the seconds
-        // are looked at.
+        // Keyboard only: from here on a key already typed is taken before
+        // the seconds are looked at.
         for (;;) {
             if (keyWaiting()) {
                 int code = takeKey();
                 if (code != 0) return code;
                 continue;
             }
-            if (limitPassed(showElapsed(start))) return CmdTimeout;
+            if (limitPassed(showElapsed(guessStart))) return CmdTimeout;
             // A click is left for the next reader that looks (the wheel
             // does); it does not end this wait.
             waitForInput(msUntilNextSecond() + WakeSlackMs, false);
@@ -103,7 +108,7 @@ int readGuessInput() {
 
     mouseShow();
     for (;;) {
-        if (limitPassed(showElapsed(start))) return CmdTimeout;
+        if (limitPassed(showElapsed(guessStart))) return CmdTimeout;
 
         if (keyWaiting()) {
             mouseHide();

@@ -1,5 +1,7 @@
 #include "input/elapsed.h"
 
+#include <limits>
+
 #include "game/state/state.h"
 #include "platform/console.h"
 
@@ -19,3 +21,6 @@ int showElapsed(int64_t start) {
     setTextAttribute(saved.attribute);
     return static_cast<int>(elapsed);
 }
+
+// No value equals NaN, not even NaN: the next value is drawn, whatever it is.
+void forgetElapsedShown() { game.lastElapsedShown = std::numeric_limits<double>::quiet_NaN(); }

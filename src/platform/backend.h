@@ -40,9 +40,28 @@ struct PlayersShown {
     bool operator==(const PlayersShown&) const = default;
 };
 
+// What the game reads next, for an output that offers keys of its own (the
+// browser page's key pad on a phone, and the phone's keyboard for text).
+enum class InputKind : uint8_t {
+    Keys,       // the screen's keys and clicks: letters, commands, Enter, Escape
+    Text,       // a name: typed characters, Backspace, Enter
+    Character,  // one character (a save's suffix): Enter for the default, Escape to cancel
+    YesNo,      // Y for yes, any other key for no
+    Number,     // a number of one or two digits and Enter (the chooser), Escape to cancel
+};
+
 enum class ToneKind : uint8_t {
     Signal,  // an ordinary game tone; may fall back to the terminal bell
     Tick     // a wheel tick; never rings the bell
+};
+
+// Whether the game's tones reach the player as real tones, each of its own
+// pitch and length, so that the players can tell the events apart by ear.
+// The values are fixed: the browser page answers with them.
+enum class RealTones : uint8_t {
+    NotKnownYet = 0,  // the output is still choosing how it sounds
+    Yes = 1,          // the PC speaker, the console's tone, a sound card, Web Audio
+    No = 2,           // the terminal bell, silence, no sound at all
 };
 
 class Backend {
@@ -104,6 +123,14 @@ public:
     // Rings the terminal bell once (the bell character of printed text).
     virtual void bell() = 0;
 
+    // Whether toneOn sounds real tones here, as far as the backend knows
+    // now. Never blocks: while the way tones go is still being chosen (the
+    // terminal's sound devices open in the background, a browser sounds
+    // only after the player's first key or click) it answers NotKnownYet,
+    // and later calls may answer otherwise. The game's noise setting is not
+    // the backend's: the caller weighs it itself.
+    virtual RealTones realTones() = 0;
+
     // True when the backend can report mouse presses.
     virtual bool hasMouse() = 0;
 
@@ -139,6 +166,16 @@ public:
     // Called when the players' table is drawn, with the players as it shows
     // them: an output that seats players on devices shows their names.
     virtual void playersChanged(const PlayersShown& players) { (void)players; }
+
+    // Called when the game goes on to read another kind of input (Keys
+    // again once a prompt has its answer), before it reads: an output with
+    // keys of its own offers those that kind needs. A terminal needs nothing.
+    virtual void inputExpected(InputKind kind) { (void)kind; }
+
+    // Called with each event's caption (code page 437, the whole text),
+    // whether or not the title bar shows it: an output that tells events
+    // its own way (the host mode's devices) passes it on.
+    virtual void captionTold(const std::string& text) { (void)text; }
 
     // Ends the program with `status`: gives the terminal back first (close).
     // The headless backend throws ProgramExit instead so that tests go on.

@@ -26,6 +26,17 @@ struct QueuedKey {
     bool extended = false;
 };
 
+// The stretch of showForAWhile.
+struct TimedCells {
+    bool set = false;
+    int row = 1;
+    int column = 1;
+    int count = 0;
+    Cell shown[ScreenColumns];
+    Cell after[ScreenColumns];
+    int64_t untilMs = 0;
+};
+
 struct ConsoleState {
     Backend* backend = nullptr;
     Screen screen;
@@ -46,6 +57,8 @@ struct ConsoleState {
     ToneKind toneKind = ToneKind::Signal;
     InputGate gate = HostOnly;  // whose keys and clicks count now
     PlayersShown players;       // as last passed to the backend
+    TimedCells timed;
+    InputKind expected = InputKind::Keys;  // what the backend was last told the game reads
 };
 
 ConsoleState console;
@@ -207,6 +220,27 @@ int64_t unseenMs() { return console.hiddenMs + console.backend->suspendedMs(); }
 int64_t visibleMonotonicMs() { return console.backend->monotonicMs() - unseenMs(); }
 int64_t visibleCalendarMs() { return console.backend->calendarMs() - unseenMs(); }
 
+// Once the stretch shown for a while is due, it goes wherever it still
+// shows as it was drawn. Due before every present.
+void takeAwayTimedCellsWhenDue() {
+    const TimedCells& t = console.timed;
+    if (!t.set || visibleMonotonicMs() < t.untilMs) return;
+    for (int i = 0; i < t.count; ++i)
+        if (!(console.screen.at(t.column + i, t.row) == t.shown[i])) return;
+    for (int i = 0; i < t.count; ++i) console.screen.at(t.column + i, t.row) = t.after[i];
+}
+
+// A wait's timeout (negative: none) cut short so that it ends when the
+// stretch shown for a while is due to go, if it is not yet.
+int untilTimedCellsDue(int timeoutMs) {
+    const TimedCells& t = console.timed;
+    if (!t.set) return timeoutMs;
+    const int64_t left = t.untilMs - visibleMonotonicMs();
+    if (left <= 0) return timeoutMs;
+    if (timeoutMs >= 0 && timeoutMs <= left) return timeoutMs;
+    return static_cast<int>(left);
+}
+
 // The output is too small for the screen: the game holds still until it has
 // grown. What is typed or clicked meanwhile is dropped, since the player
 // cannot see what it would act on; the time passes unseen. A suspend
@@ -358,7 +392,23 @@ void setCursorShape(CursorShape shape) {
 
 const Screen& consoleScreen() { return console.screen; }
 
+void showForAWhile(int row, int column, int count, const Cell* shown, const Cell* after, int64_t untilMs) {
+    if (row < 1 || row > ScreenRows || column < 1 || count < 1 || column + count - 1 > ScreenColumns) return;
+    TimedCells& t = console.timed;
+    t.set = true;
+    t.row = row;
+    t.column = column;
+    t.count = count;
+    for (int i = 0; i < count; ++i) {
+        t.shown[i] = shown[i];
+        t.after[i] = after[i];
+        console.screen.at(column + i, row) = shown[i];
+    }
+    t.untilMs = untilMs;
+}
+
 void presentScreen() {
+    takeAwayTimedCellsWhenDue();
     const TextInfo& w = console.info;
     int column = w.winLeft + w.cursorX - 1;
     int row = w.winTop + w.cursorY - 1;
@@ -371,8 +421,14 @@ void waitForInput(int timeoutMs, bool presses) {
     bool pressed = console.buttons[0].count > 0 || console.buttons[1].count > 0;
     if (console.keyCount > 0 || (presses && pressed)) return;
     presentScreen();
-    console.backend->waitInput(timeoutMs);
+    console.backend->waitInput(untilTimedCellsDue(timeoutMs));
     pump();
+}
+
+void expectInput(InputKind kind) {
+    if (kind == console.expected) return;
+    console.expected = kind;
+    console.backend->inputExpected(kind);
 }
 
 int readKey() {
@@ -385,7 +441,7 @@ int readKey() {
             return code;
         }
         presentScreen();
-        console.backend->waitInput(-1);
+        console.backend->waitInput(untilTimedCellsDue(-1));
     }
 }
 
@@ -483,10 +539,12 @@ void delayMs(int ms) {
         presentScreen();
         int64_t left = end - visibleMonotonicMs();
         if (left <= 0) return;
-        console.backend->sleepMs(static_cast<int>(left));
+        console.backend->sleepMs(untilTimedCellsDue(static_cast<int>(left)));
         if (visibleMonotonicMs() >= end) return;
     }
 }
+
+int64_t gameClockMs() { return visibleMonotonicMs(); }
 
 int64_t currentTime() { return visibleCalendarMs() / 1000; }
 

@@ -130,6 +130,18 @@ const Screen& consoleScreen();
 // backend's notice, and its clocks leave that time out.
 void presentScreen();
 
+// --- Cells shown for a while -----------------------------------------------
+
+// Writes `count` cells of `shown` on screen row `row` from `column` (1-based
+// screen cells; a stretch off the screen makes the call void), which stay
+// until `untilMs` on the game clock. Every wait and pause wakes at that
+// moment, and from then on writes `after` over the stretch whenever it
+// shows exactly `shown`: a pop-up or another screen drawn over it keeps
+// what it drew, and a copy of the screen put back later (restoreRectangle)
+// loses the stretch at the next wait. One stretch at a time: a new one
+// replaces the last (a caption on the title bar).
+void showForAWhile(int row, int column, int count, const Cell* shown, const Cell* after, int64_t untilMs);
+
 // --- Keyboard ----------------------------------------------------------
 
 // Waits for a key, without echo. An ordinary key gives 1..255; an extended
@@ -143,8 +155,9 @@ int readKeyEcho();
 int keyWaiting();
 
 // Blocks until a key (or, with presses set, a mouse press) is waiting, or
-// until timeoutMs have passed (negative: no limit). Presents the screen
-// first. This is the one way the game's readers wait: they never spin. A
+// until timeoutMs have passed (negative: no limit), and returns early at the
+// moment cells shown for a while are due to go (showForAWhile), which the
+// next wait takes away. Presents the screen first. This is the one way the game's readers wait: they never spin. A
 // reader that does not look at the mouse passes presses = false, so that a
 // click it leaves for a later reader does not end its every wait.
 void waitForInput(int timeoutMs, bool presses = true);
@@ -160,6 +173,11 @@ const InputGate& acceptedInput();
 // The players as the players' table shows them, passed to the backend when
 // they changed (for an output that seats players on devices).
 void showPlayers(const PlayersShown& players);
+
+// Tells the backend what the game reads from now on, once for each change
+// (Backend::inputExpected): InputKind::Keys, the kind at start, unless a
+// prompt asks for another, which sets Keys again once it has its answer.
+void expectInput(InputKind kind);
 
 // Milliseconds until the calendar clock's next whole second (the clock of
 // currentTime).
@@ -193,6 +211,11 @@ void speakerOff();
 // Pauses on the monotonic clock; presents the screen first. Only time in
 // which the screen could be seen counts (see presentScreen).
 void delayMs(int ms);
+
+// The game's clock: the monotonic clock in milliseconds, less the time in
+// which the screen could not be seen (behind the too-small notice, or while
+// suspended), as delayMs counts.
+int64_t gameClockMs();
 
 // Calendar time in whole seconds, less the time in which the screen could
 // not be seen (behind the too-small notice, or while suspended): the

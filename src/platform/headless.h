@@ -77,6 +77,8 @@ public:
     HeadlessBackend& byHost() { return byPlayer(HostPlayer); }
 
     void setMouse(bool present) { mouse_ = present; }
+    // What realTones answers from now on (at first No: nothing sounds here).
+    void setRealTones(RealTones answer) { realTones_ = answer; }
     void setInitialVideoMode(VideoMode mode) { initialMode_ = mode; }
     // Moves the calendar clock so that it reads `epochMs` now.
     void setCalendarMs(int64_t epochMs) { calendarBase_ = epochMs - nowMs_; }
@@ -117,6 +119,8 @@ public:
     const std::vector<InputGate>& gates() const { return gates_; }
     // The players the game's table showed, each change once.
     const std::vector<PlayersShown>& playersShown() const { return playersShown_; }
+    // Every caption the game told, in order, shown on the title bar or not.
+    const std::vector<std::string>& captionsTold() const { return captionsTold_; }
 
     const std::string& stdoutText() const { return stdout_; }
     const std::string& stderrText() const { return stderr_; }
@@ -129,6 +133,10 @@ public:
     // the game stores meanwhile (a file that appears in a folder).
     void onRefreshStoredFiles(std::function<void()> action) { onRefresh_ = std::move(action); }
     int refreshRequests() const { return refreshRequests_; }
+    // What the game said it reads, each change in order, and the last of
+    // them (Keys before the first).
+    const std::vector<InputKind>& inputKinds() const { return inputKinds_; }
+    InputKind expectedInput() const { return inputKinds_.empty() ? InputKind::Keys : inputKinds_.back(); }
 
     // Backend
     bool open(std::string& reason) override {
@@ -152,6 +160,7 @@ public:
     void toneOn(int frequencyHz, ToneKind kind) override;
     void toneOff() override;
     void bell() override { ++bells_; }
+    RealTones realTones() override { return realTones_; }
     bool hasMouse() override { return mouse_; }
     VideoMode initialVideoMode() override { return initialMode_; }
     void setRendering(VideoMode videoMode, bool direct) override;
@@ -165,6 +174,8 @@ public:
     }
     void acceptInputFrom(const InputGate& gate) override { gates_.push_back(gate); }
     void playersChanged(const PlayersShown& players) override { playersShown_.push_back(players); }
+    void inputExpected(InputKind kind) override { inputKinds_.push_back(kind); }
+    void captionTold(const std::string& text) override { captionsTold_.push_back(text); }
     [[noreturn]] void endProgram(int status) override { throw ProgramExit{status}; }
 
 private:
@@ -186,6 +197,7 @@ private:
     int8_t typist_ = HostPlayer;  // who the inputs scripted next come from
     std::vector<InputGate> gates_;
     std::vector<PlayersShown> playersShown_;
+    std::vector<std::string> captionsTold_;
     int pendingIdleMs_ = 0;
     std::function<void()> pendingAction_;
     int64_t headSinceMs_ = 0;  // when the current head became the head
@@ -208,6 +220,7 @@ private:
     ToneKind toneKind_ = ToneKind::Signal;
     int64_t toneStartMs_ = 0;
     int bells_ = 0;
+    RealTones realTones_ = RealTones::No;
 
     Screen last_;  // the screen as the game last presented it
     ScreenDiff diff_;
@@ -226,6 +239,7 @@ private:
     int keepRequests_ = 0;
     std::function<void()> onRefresh_;
     int refreshRequests_ = 0;
+    std::vector<InputKind> inputKinds_;
     std::string stdout_;
     std::string stderr_;
 };

@@ -18,6 +18,17 @@ SoundRequest parseSoundRequest(const char* value) {
     return SoundRequest::Auto;
 }
 
+RealTones realTonesOf(SoundPath path) {
+    switch (path) {
+    case SoundPath::SpeakerDevice:
+    case SoundPath::ConsoleTone:
+    case SoundPath::Pcm: return RealTones::Yes;
+    case SoundPath::Bell:
+    case SoundPath::Silence: break;
+    }
+    return RealTones::No;
+}
+
 PlayerSeat playerSeat(bool overSsh, bool onVirtualConsole) {
     if (overSsh) return PlayerSeat::Remote;
     return onVirtualConsole ? PlayerSeat::Console : PlayerSeat::Emulator;

@@ -26,6 +26,11 @@ enum class SoundPath : uint8_t {
     Silence
 };
 
+// Whether a path sounds real tones (each of its pitch and length): the PC
+// speaker, the console's tone and the sound card do; the bell, the same for
+// every tone, and silence do not.
+RealTones realTonesOf(SoundPath path);
+
 // Reads a TAVRINEL_SOUND value (nullptr when the variable is unset); case is
 // ignored. Anything unknown means Auto.
 SoundRequest parseSoundRequest(const char* value);

@@ -71,13 +71,15 @@ void choosePuzzleFile(FileSearch& search) {
 
     int choice = 1;
     if (listed > 1) {
+        expectInput(InputKind::Number);
         do {
             moveCursor(1, 23);
             printFormatted("Enter puzzle number [%2d]:       ", game.defaultFileNumber);
             moveCursor(27, 23);
             choice = readFileNumber(game.defaultFileNumber);
-            if (choice == FileNumberCancelled) return;
-        } while (choice < 1 || choice > listed);
+        } while (choice != FileNumberCancelled && (choice < 1 || choice > listed));
+        expectInput(InputKind::Keys);
+        if (choice == FileNumberCancelled) return;
     }
 
     setCursorShape(CursorHidden);

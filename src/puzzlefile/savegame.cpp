@@ -15,10 +15,11 @@
 #include "puzzlefile/format/savedgame.h"
 #include "puzzlefile/saveprompts.h"
 #include "puzzlefile/saverecord.h"
+#include "screens/caption.h"
 
 namespace {
 
-constexpr const char* BadSuffixReason = "The suffix must be a letter, a digit, _ or -";
+constexpr const char* BadSuffixReason = "The suffix must be a letter, digit or punctuation mark other than /";
 
 // The saved game's name as the player gave it.
 struct SaveName {
@@ -34,12 +35,14 @@ std::string baseSaveName() {
     return name;
 }
 
-// The suffix key as the name's last character: a letter (in upper case), a
-// digit, '_' or '-'. Anything else cannot stand in a portable file name.
+// The suffix key as the name's last character: any visible ASCII character
+// but '/', which would name a folder; letters in upper case. A blank and a
+// control code are refused, and so is a byte of 128 or more: a code page 437
+// glyph as it stands would make a name that is not UTF-8.
 bool suffixCharacter(int key, char& suffix) {
     int c = key & 0xFF;
     if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    bool ok = c > ' ' && c < 127 && c != '/';
     if (ok) suffix = static_cast<char>(c);
     return ok;
 }
@@ -76,6 +79,7 @@ std::string writeSave(const std::string& name, const std::vector<uint8_t>& bytes
 
 // A failed save must not look like a success, also where no tone can sound.
 void reportFailedSave(const std::string& name, const std::string& reason) {
+    showCaption({.event = CaptionEvent::SaveFailed});
     playCue(Cue::Failure);
     showSaveFailure(name, reason);
 }
@@ -102,7 +106,7 @@ std::optional<SavedGame> readSave(const std::string& name) {
     activeBackend().refreshStoredFiles();  // what another instance kept meanwhile
     const std::string path = locateSaveFile(name);
     std::vector<uint8_t> bytes;
-    if (path.empty() || !readRegularFile(path, MaxSavedGameBytes, bytes)) return std::nullopt;
+    if (path.empty() || !readRegularFile(path, MaxSavedGameFileBytes, bytes)) return std::nullopt;
     return decodeSavedGame(bytes);
 }
 

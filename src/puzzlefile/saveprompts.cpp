@@ -57,7 +57,9 @@ int askSaveSuffix(const char* name) {
     cp437FromUtf8(name, shown, sizeof shown);
     printData("%s", shown);
     moveCursor(4 + static_cast<int>(std::strlen(shown)), 4);
+    expectInput(InputKind::Character);
     int key = waitKeyOrClick();
+    expectInput(InputKind::Keys);
     restoreScreen();
     return key == Enter ? DefaultSuffix : key;
 }
@@ -67,7 +69,9 @@ bool askRestorePlayers() {
     moveCursor(5, 4);
     printFormatted("No");
     moveCursor(5, 4);
+    expectInput(InputKind::YesNo);
     int key = waitKeyOrClick();
+    expectInput(InputKind::Keys);
     restoreScreen();
     return key == 'Y' || key == 'y';
 }

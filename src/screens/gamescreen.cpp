@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "input/menubar.h"
+#include "screens/caption.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 
@@ -29,6 +30,7 @@ void drawMenuBar() {
     printFormatted("Tavrin %3.3s", VersionText);
     moveCursor(66, 1);
     printFormatted("Elapsed:");
+    drawCaption();  // while one lasts, between the title and "Elapsed:"
 
     setTextWindow(1, MenuBarRow, 80, MenuBarRow);
     setTextBackground(LightGrey);
@@ -100,6 +102,10 @@ void drawItem(int item, TextColour background, TextColour textColour, Reveal rev
     }
     moveCursor(1, 1);
     printFormatted(">");
+}
+
+void drawItemForGuess(int item) {
+    drawItem(item, item == SolutionItem ? Blue : Black, Yellow, Reveal::Hits);
 }
 
 void drawAlphabet(const LetterBoard& board) {

@@ -6,8 +6,8 @@
 
 #include "game/state/state.h"
 
-// Rows 1 and 2: the title bar and the menu bar with its red hot letters and
-// the spin amount or "SOLVE".
+// Rows 1 and 2: the title bar, with the caption while one lasts, and the
+// menu bar with its red hot letters and the spin amount or "SOLVE".
 void drawMenuBar();
 
 // Where each item stands: its label in the puzzle frame, and the three rows
@@ -39,6 +39,10 @@ enum class Reveal : uint8_t {
 // One item (0..3 clues, 4 the solution) on its three rows, its letters
 // masked but for those `reveal` shows.
 void drawItem(int item, TextColour background, TextColour textColour, Reveal reveal);
+
+// The item a guess is awaited on, in its phase's colours: yellow behind
+// black for a clue, behind blue for the solution; its hits shown.
+void drawItemForGuess(int item);
 
 // Row 3: the letters A to Z in the colours of their states on `board` (the
 // caller applies the vowel lock first).

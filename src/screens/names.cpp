@@ -61,6 +61,7 @@ void enterPlayerNames(int count) {
     setCursorShape(CursorUnderline);
 
     if (count > MaxPlayers) count = MaxPlayers;
+    expectInput(InputKind::Text);
     for (int i = 0; i < count; ++i) {
         char* name = game.playerName[i];
         if (nameIsSet(name)) continue;
@@ -78,5 +79,6 @@ void enterPlayerNames(int count) {
         acceptInputFrom(HostOnly);
         game.playerStats[i] = freshStats();
     }
+    expectInput(InputKind::Keys);
     setCursorShape(CursorHidden);
 }

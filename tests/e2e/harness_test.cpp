@@ -75,16 +75,16 @@ TEST(PtyHarness, DirectColourKeepsItsRgb) {
 TEST(PtyHarness, GivesAControlledEnvironmentDirectoryAndSize) {
     ScratchDir dir;
     const std::string script =
-        "printf '%s|%s|%s|%s|%s|' \"${TERM-unset}\" \"$LANG\" \"${ESCDELAY-unset}\" \"$TAVRINEL_SOUND\" "
-        "\"$(pwd)\"; stty size; sleep 5";
+        "printf '%s|%s|%s|%s|%s|%s|' \"${TERM-unset}\" \"$LANG\" \"${ESCDELAY-unset}\" \"$TAVRINEL_SOUND\" "
+        "\"$TAVRINEL_CAPTIONS\" \"$(pwd)\"; stty size; sleep 5";
     struct Case {
         std::vector<EnvChange> env;
         int columns, rows;
         std::string expected;
     };
     const Case cases[] = {
-        {{}, 80, 25, "xterm-256color|C.UTF-8|unset|off|" + dir.path() + "|"},
-        {{{"TERM", std::nullopt}, {"ESCDELAY", "9"}}, 100, 30, "unset|C.UTF-8|9|off|" + dir.path() + "|"},
+        {{}, 80, 25, "xterm-256color|C.UTF-8|unset|off|off|" + dir.path() + "|"},
+        {{{"TERM", std::nullopt}, {"ESCDELAY", "9"}}, 100, 30, "unset|C.UTF-8|9|off|off|" + dir.path() + "|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

@@ -43,6 +43,7 @@ void buildExecStrings(const Launch& launch, ExecStrings& out) {
         {"TERM", "xterm-256color"},
         {"LANG", "C.UTF-8"},
         {"TAVRINEL_SOUND", "off"},
+        {"TAVRINEL_CAPTIONS", "off"},
         {"TAVRINEL_PUZZLES", ""},
     };
     for (const auto& [name, value] : launch.env) {

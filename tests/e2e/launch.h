@@ -20,9 +20,10 @@ struct Launch {
     std::vector<std::string> args;  // argv[1] onwards
     std::string cwd = ".";
     // Applied in order over the base environment: PATH, HOME (the working
-    // directory), TERM=xterm-256color, LANG=C.UTF-8, TAVRINEL_SOUND=off and
-    // TAVRINEL_PUZZLES empty, so that puzzles installed on the machine never
-    // change a result. Nothing is inherited from the test's own environment,
+    // directory), TERM=xterm-256color, LANG=C.UTF-8, TAVRINEL_SOUND=off,
+    // TAVRINEL_CAPTIONS=off (the screens as they are without captions, which
+    // the silence would show) and TAVRINEL_PUZZLES empty, so that puzzles
+    // installed on the machine never change a result. Nothing is inherited from the test's own environment,
     // so ESCDELAY, NO_COLOR, TMUX and the like are absent unless a test sets
     // them.
     std::vector<EnvChange> env;

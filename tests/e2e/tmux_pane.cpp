@@ -38,7 +38,7 @@ bool tmuxAvailable() {
 
 TmuxPane::TmuxPane(const std::string& cwd, int columns, int rows) : socket_(uniqueSocketName()) {
     std::string shell = "exec env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=" + shellQuote(cwd) +
-                        " TERM=tmux-256color LANG=C.UTF-8 TAVRINEL_SOUND=off TAVRINEL_PUZZLES= PS1='$ ' ENV= sh -i";
+                        " TERM=tmux-256color LANG=C.UTF-8 TAVRINEL_SOUND=off TAVRINEL_CAPTIONS=off TAVRINEL_PUZZLES= PS1='$ ' ENV= sh -i";
     tmux({"new-session", "-d", "-s", target_, "-x", std::to_string(columns), "-y", std::to_string(rows), "-c",
           cwd, shell});
     socketPath_ = format("#{socket_path}");

@@ -20,8 +20,9 @@ bool tmuxAvailable();
 class TmuxPane {
 public:
     // Starts the server and a shell in `cwd`, with HOME=cwd,
-    // TERM=tmux-256color, LANG=C.UTF-8, TAVRINEL_SOUND=off, TAVRINEL_PUZZLES
-    // empty (no puzzle folder is searched) and the prompt "$ ".
+    // TERM=tmux-256color, LANG=C.UTF-8, TAVRINEL_SOUND=off,
+    // TAVRINEL_CAPTIONS=off, TAVRINEL_PUZZLES empty (no puzzle folder is
+    // searched) and the prompt "$ ".
     explicit TmuxPane(const std::string& cwd, int columns = 80, int rows = 25);
     ~TmuxPane();  // kills the server
     TmuxPane(const TmuxPane&) = delete;

@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // The host mode's limits, against the real program on loopback:
-//   node limits_test.mjs PROGRAM PUZZLE_FOLDER WEB_NODE_MODULES
+//   node limits_test.mjs PROGRAM PUZZLE_FOLDER WEB_NODE_MODULES PUZZLE_TOOL
 // It starts `tavrinel --host 127.0.0.1:0 --no-terminal`, reads the link it
 // prints, and plays the host's device itself (the first to join) while raw
 // clients push at the limits: node:net for what no WebSocket client would
@@ -9,16 +9,16 @@
 // large, a flood, a device that stops reading). Each check is bounded in
 // time; the whole run ends within a few minutes at most.
 
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-const [program, puzzles, nodeModules] = process.argv.slice(2).map((a) => path.resolve(a));
-if (!program || !puzzles || !nodeModules) {
-    console.error('usage: limits_test.mjs PROGRAM PUZZLE_FOLDER WEB_NODE_MODULES');
+const [program, puzzles, nodeModules, puzzleTool] = process.argv.slice(2).map((a) => path.resolve(a));
+if (!program || !puzzles || !nodeModules || !puzzleTool) {
+    console.error('usage: limits_test.mjs PROGRAM PUZZLE_FOLDER WEB_NODE_MODULES PUZZLE_TOOL');
     process.exit(2);
 }
 const { default: WebSocket } = await import(pathToFileURL(path.join(nodeModules, 'ws', 'index.js')).href);
@@ -453,8 +453,57 @@ try {
     }
 }
 
+if (exited === null) game.kill('SIGKILL');
+
+// --- The standings at the end reach every device ---------------------------------
+// A second game, in a folder with one tiny puzzle file: the host's device
+// finds clue 1 and quits, and every device is sent the standings the game
+// prints after it has shut down.
+await section('The standings at the end', async () => {
+    writeFileSync(path.join(folder, 'solo.txt'),
+                  'Description: A tiny file\nMode: All Clues\n\nPuzzle\nClue 1: AA\nClue 2: BB\n' +
+                  'Clue 3: CC\nClue 4: DD\nSolution: EE\n');
+    execFileSync(puzzleTool, ['build', 'solo.txt'], { cwd: folder });
+    const second = spawn(program, ['--host', '127.0.0.1:0', '--no-terminal', '-1', '-n', '-p1Ann'], {
+        cwd: folder,
+        env: { ...process.env, TAVRINEL_PUZZLES: '', LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8' },
+        stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    let out = '';
+    let ended = null;
+    second.stdout.on('data', (d) => {
+        out += d.toString();
+    });
+    second.on('exit', (code) => {
+        ended = { code };
+    });
+    try {
+        const secondLink = await until(() => /http:\/\/127\.0\.0\.1:\d+\/#[A-Za-z0-9_-]+/.exec(out)?.[0], 10000,
+                                       'the second link');
+        const owner = new Device(secondLink);
+        // One file: the chooser takes it, and its description shows.
+        await until(() => owner.welcomed(), 3000, 'the owner welcomed');
+        const watcher = new Device(secondLink);
+        await until(() => watcher.welcomed(), 3000, 'the watcher welcomed');
+        await until(() => owner.shows('Press any key to continue'), 3000, 'the description box');
+        owner.send({ t: 'in', d: 'x' });
+        await until(() => owner.shows(GuessScreen), 3000, 'the guess screen');
+        await sleep(100);
+        owner.send({ t: 'in', d: 'a' });  // clue 1 found
+        await sleep(1500);                // the clue's tones and drawing
+        owner.send({ t: 'in', d: '\x1bOQ' });  // F2: Quit
+        await until(() => owner.closed && watcher.closed, 5000, 'closed at the end');
+        const text = watcher.last('end')?.text ?? '';
+        check(text.includes('Ann') && text === owner.last('end')?.text && out.includes(text),
+              `every device is sent the standings the game printed (${JSON.stringify(text.slice(0, 60))})`);
+        await until(() => ended, 3000, 'the second program ended');
+        check(ended.code === 0, `the game ended with status 0 (${ended.code})`);
+    } finally {
+        if (ended === null) second.kill('SIGKILL');
+    }
+});
+
 clearTimeout(overall);
 rmSync(folder, { recursive: true, force: true });
-if (exited === null) game.kill('SIGKILL');
 console.log(failures === 0 ? '# all passed' : `# ${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);

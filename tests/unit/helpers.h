@@ -57,11 +57,14 @@ inline std::ostream& operator<<(std::ostream& out, const WindowAndAttribute& w) 
 // Every test starts with fresh records, a fresh console on a fresh headless
 // backend, a fixed random seed and the noise off unless the test turns it on.
 // No puzzle folder is searched unless a test names some, so that puzzles
-// installed on the machine never change a result.
+// installed on the machine never change a result. Captions are off (the
+// records start so, and a start-up reads TAVRINEL_CAPTIONS=off) unless a
+// test turns them on.
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         environment.set("TAVRINEL_PUZZLES", "");
+        environment.set("TAVRINEL_CAPTIONS", "off");
         resetGameState();
         useBackend(&backend);
         setVideoMode(VideoColour);

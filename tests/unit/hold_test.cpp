@@ -77,7 +77,7 @@ TEST_F(HoldTest, AGuessTimeLimitCountsOnlyTheTimeTheScreenCouldBeSeen) {
         game.settings.wizardLevel = 1;
         game.settings.mouseEnabled = static_cast<int16_t>(mouseReset());
         c.script(fresh);
-        EXPECT_EQ(readCommand(), c.expected);
+        EXPECT_EQ(readCommand(currentTime()), c.expected);
         EXPECT_EQ(rowText(1, 75, 4), c.shown);
     }
     useBackend(&backend);

@@ -411,6 +411,7 @@ TEST_F(SessionTest, TheDevicesAreToldTheTurnThePauseAndThePlayers) {
     bobsGuess.allowed = PlayerInput::Letters;
     session.acceptInputFrom(bobsGuess);
     session.setPaused(true);
+    session.inputExpected(InputKind::Text);
     PlayersShown players;
     players.count = 2;
     players.current = 1;
@@ -420,13 +421,26 @@ TEST_F(SessionTest, TheDevicesAreToldTheTurnThePauseAndThePlayers) {
     session.flush();
     session.flush();
     ASSERT_EQ(outbox.texts(1, "state").size(), 1u);
-    EXPECT_EQ(outbox.texts(1, "state")[0], "{\"t\":\"state\",\"paused\":true,\"turn\":2,\"allow\":\"letters\"}");
+    EXPECT_EQ(outbox.texts(1, "state")[0],
+              "{\"t\":\"state\",\"paused\":true,\"turn\":2,\"allow\":\"letters\",\"expect\":\"text\"}");
     ASSERT_EQ(outbox.texts(1, "seats").size(), 1u);
     const std::string seats = outbox.texts(1, "seats")[0];
     EXPECT_NE(seats.find("\"players\":2,\"current\":2"), std::string::npos) << seats;
     EXPECT_NE(seats.find("\"name\":\"Ann\""), std::string::npos);
     EXPECT_NE(seats.find("\"name\":\"Bj\xc3\xb6rn\""), std::string::npos) << seats;
     EXPECT_NE(seats.find("\"name\":\"\",\"device\":0,\"away\":false,\"free\":true"), std::string::npos);
+}
+
+TEST_F(SessionTest, CaptionsGoToEveryDevice) {
+    join(1, 0);
+    join(2, 0);
+    session.opened(3, 0);  // not welcomed
+    session.caption(std::string("No \x8e", 4));  // A with diaeresis in code page 437
+    for (ConnectionId c : {1, 2}) {
+        ASSERT_EQ(outbox.texts(c, "caption").size(), 1u);
+        EXPECT_EQ(outbox.texts(c, "caption")[0], "{\"t\":\"caption\",\"text\":\"No \xc3\x84\"}");
+    }
+    EXPECT_EQ(outbox.count(3), 0u);
 }
 
 TEST_F(SessionTest, TonesGoOnlyToDevicesThatTurnedThemOn) {

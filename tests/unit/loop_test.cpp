@@ -311,6 +311,29 @@ TEST_F(GameLoopTest, AnItemWithoutLettersCanOnlyBeLeft) {
     EXPECT_EQ(stats(0).misses, 3);
 }
 
+TEST_F(GameLoopTest, QuitPrintsTheStandings) {
+    game.settings.playerCount = 2;
+    openingBox();
+    backend.type("ab").key(CmdQuit);  // P1 solves clue 1 and quits on the solution
+    EXPECT_EQ(play(onePuzzle(0, {"AB", "EF", "GH", "IJ", "CD"})), 0);
+    EXPECT_EQ(backend.stdoutText(),
+              "Final standings\n"
+              "\n"
+              "  Player                Plays  Clues  Solutions    Points\n"
+              "  P1                        0      1          0         1\n"
+              "  P2                        0      0          0         0\n"
+              "\n"
+              "P1 wins with 1 point.\n");
+}
+
+TEST_F(GameLoopTest, AGameQuitBeforeAnyClueOrSolutionPrintsNothing) {
+    game.settings.playerCount = 2;
+    openingBox();
+    backend.type("az").key(CmdQuit);
+    EXPECT_EQ(play(onePuzzle(0, {"AB", "EF", "GH", "IJ", "CD"})), 0);
+    EXPECT_EQ(backend.stdoutText(), "");
+}
+
 TEST_F(GameLoopTest, ConsonantsRemainScansAllEightyColumns) {
     game.board = LetterBoard{};
     for (auto& line : game.items.line[2]) std::memset(line, ' ', LineBytes);

@@ -106,20 +106,41 @@ TEST_F(NamesTest, PlayersWithNamesAreSkippedAndTheirRowsStayEmpty) {
     EXPECT_EQ(rowText(5, 2, 78), std::string(78, ' '));
 }
 
+// A name is set when its first byte, taken unsigned, is above 32: the
+// upper half (a code page 437 letter such as É, 0x90) counts; an empty name,
+// a control code and a blank do not.
 TEST_F(NamesTest, NamesNotSetAreAskedForAgain) {
-    struct Case { const char* before; bool asked; } cases[] = {
-        {"", true}, {" Al", true}, {"\x1b" "A", true}, {"\xe9" "lan", true},
-        {"!", false}, {"Al", false},
+    struct Case { uint8_t first; bool asked; } cases[] = {
+        {0x00, true},  {0x01, true},  {0x1B, true},  {0x1F, true},  {' ', true},
+        {'!', false},  {'A', false},  {0x7E, false}, {0x7F, false}, {0x80, false},
+        {0x90, false}, {0xE9, false}, {0xFF, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.before);
+        SCOPED_TRACE(testing::Message() << "first byte " << int(c.first));
         resetGameState();
-        std::strcpy(game.playerName[0], c.before);
+        char before[PlayerNameBytes] = {static_cast<char>(c.first), 'l', 'a', 'n'};
+        std::memcpy(game.playerName[0], before, sizeof before);
+        EXPECT_EQ(nameIsSet(game.playerName[0]), !c.asked);
         if (c.asked) backend.key(Enter);
         enterPlayerNames(1);
-        EXPECT_EQ(std::string(game.playerName[0]), c.asked ? "Player1" : c.before);
+        if (c.asked) {
+            EXPECT_STREQ(game.playerName[0], "Player1");
+        } else {
+            EXPECT_EQ(std::memcmp(game.playerName[0], before, sizeof before), 0);
+        }
         EXPECT_TRUE(backend.scriptEmpty());
     }
+}
+
+// É typed as the first letter of a name is kept, and the name is not asked
+// for again.
+TEST_F(NamesTest, ANameTypedWithAnAccentedFirstLetterStaysSet) {
+    backend.key(0x90).type("lise\r");
+    enterPlayerNames(1);
+    EXPECT_STREQ(game.playerName[0], "\x90lise");
+    enterPlayerNames(1);  // a name asked for again would run out of script
+    EXPECT_STREQ(game.playerName[0], "\x90lise");
+    EXPECT_TRUE(backend.scriptEmpty());
 }
 
 TEST_F(NamesTest, DefaultNamesCarryThePlayerNumber) {

@@ -36,8 +36,8 @@ struct DamagedSave {
     std::vector<uint8_t> bytes;
 };
 
-// Copies of expectedSave that are no saved game: wrong lengths and counts
-// out of their ranges, each one edit away from the good file.
+// Copies of expectedSave that are no saved game: too short for its records
+// and counts out of their ranges, each one edit away from the good file.
 inline std::vector<DamagedSave> damagedSaves() {
     auto with = [](auto change) {
         std::vector<uint8_t> b = expectedSave;
@@ -48,7 +48,6 @@ inline std::vector<DamagedSave> damagedSaves() {
     return {
         {"empty", {}},
         {"one byte short", with([](auto& b) { b.pop_back(); })},
-        {"one byte long", with([](auto& b) { b.push_back(0); })},
         {"count 401", with([](auto& b) { b[0] = 0x91; b[1] = 0x01; })},
         {"count negative", with([](auto& b) { b[1] = 0x80; })},
         {"count 3 for a table of 2", with([](auto& b) { b[0] = 3; })},

@@ -66,6 +66,22 @@ TEST(SavedGameRecord, ADamagedFileDecodesToNothing) {
     }
 }
 
+// Whatever follows the records is ignored, up to 64 KB in all.
+TEST(SavedGameRecord, BytesAfterTheRecordsAreIgnoredUpTo64KB) {
+    struct Case { size_t length; bool decoded; } cases[] = {
+        {expectedSave.size() + 1, true}, {expectedSave.size() + 4, true}, {65535, true},
+        {65536, true}, {65537, false}, {200000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        std::vector<uint8_t> bytes = expectedSave;
+        bytes.resize(c.length, 0xFF);
+        const std::optional<SavedGame> saved = decodeSavedGame(bytes);
+        ASSERT_EQ(saved.has_value(), c.decoded);
+        if (saved) expectSameRecord(*saved, expectedRecord());
+    }
+}
+
 TEST(SavedGameRecord, ANameWithoutItsZeroByteEndsAtItsTwentiethCharacter) {
     std::vector<uint8_t> bytes = expectedSave;
     const size_t firstName = 4 + 4 * 2;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <set>
 
 #include "helpers.h"
 #include "screens/frame.h"
@@ -82,11 +83,21 @@ TEST_F(SaveGameTest, ThePromptShowsTheNameWithTheCursorHidden) {
     EXPECT_EQ(rowText(6, 24, 26), std::string(26, ' '));  // the screen is back
 }
 
-TEST_F(SaveGameTest, SuffixesAreUpperCaseLettersDigitsUnderscoreOrHyphen) {
+// A suffix is any visible ASCII character but '/', letters in upper case.
+// A blank, a control code, '/' and a byte of 128 or more write nothing: the
+// box says why, with the key as typed at the end of the name, after the
+// error tone.
+TEST_F(SaveGameTest, SuffixesAreVisibleAsciiCharactersButTheSlash) {
     struct Case { int key; const char* file; } cases[] = {
-        {'1', "test.SV1"}, {'q', "test.SVQ"}, {'_', "test.SV_"}, {'-', "test.SV-"},
-        {'/', nullptr}, {'.', nullptr}, {' ', nullptr}, {'*', nullptr}, {200, nullptr},
+        {Enter, "test.SVD"}, {'1', "test.SV1"}, {'q', "test.SVQ"}, {'Z', "test.SVZ"},
+        {'_', "test.SV_"},   {'-', "test.SV-"}, {'!', "test.SV!"}, {'$', "test.SV$"},
+        {'.', "test.SV."},   {'*', "test.SV*"}, {'\\', "test.SV\\"}, {'"', "test.SV\""},
+        {'`', "test.SV`"},   {'~', "test.SV~"},
+        {'/', nullptr},      {' ', nullptr},    {'\t', nullptr},      {1, nullptr},
+        {0x1F, nullptr},     {0x7F, nullptr},   {0x80, nullptr},     {0x90, nullptr},
+        {0xFF, nullptr},
     };
+    std::set<std::string> written;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         backend.clearTones();
@@ -95,19 +106,45 @@ TEST_F(SaveGameTest, SuffixesAreUpperCaseLettersDigitsUnderscoreOrHyphen) {
         saveGame();
         EXPECT_TRUE(backend.scriptEmpty());
         if (c.file) {
-            EXPECT_TRUE(std::filesystem::exists(c.file));
+            EXPECT_EQ(TemporaryDirectory::read(c.file), expectedSave);
             EXPECT_TRUE(backend.tones().empty());
+            written.insert(c.file);
         } else {
             EXPECT_EQ(backend.tones(), (std::vector<ToneRecord>{{600, 500, ToneKind::Signal}}));
-            EXPECT_EQ(boxRows(backend.lastPresented())[2], padded(" The suffix must be a letter, a"));
+            const std::vector<std::string> box = boxRows(backend.lastPresented());
+            EXPECT_EQ(box[1], padded(std::string(" Could not write test.SV") + static_cast<char>(c.key)));
+            EXPECT_EQ(box[2], padded(" The suffix must be a letter, digit"));
+            EXPECT_EQ(box[3], padded(" or punctuation mark other than /"));
         }
     }
-    int files = 0;
-    for (auto& entry : std::filesystem::directory_iterator(".")) {
-        (void)entry;
-        ++files;
+    std::set<std::string> files;
+    for (auto& entry : std::filesystem::directory_iterator(".")) files.insert(entry.path().filename());
+    EXPECT_EQ(files, written);  // nothing else, and no temporary file left behind
+}
+
+// Restore takes the suffixes Save takes, in either case; a refused one reads
+// nothing, even where a file of that name exists, and the error tone is the
+// caller's.
+TEST_F(SaveGameTest, RestoreTakesTheSuffixesSaveTakes) {
+    struct Case { int key; const char* file; RestoreResult result; } cases[] = {
+        {'!', "test.SV!", Restored},  {'.', "test.SV.", Restored}, {'q', "test.SVQ", Restored},
+        {'Q', "test.SVq", Restored},  {'~', "test.SV~", Restored},
+        {' ', "test.SV ", RestoreFailed}, {'\t', "test.SV\t", RestoreFailed},
+        {0x90, "test.SV\x90", RestoreFailed}, {0x7F, "test.SV\x7f", RestoreFailed},
+        {'/', nullptr, RestoreFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        if (c.file) TemporaryDirectory::write(c.file, expectedSave);
+        puzzleFileState().puzzlesPlayed = 1;
+        backend.key(c.key);
+        if (c.result == Restored) backend.key('n');  // the players' question comes only then
+        EXPECT_EQ(restoreGame(), c.result);
+        EXPECT_EQ(puzzleFileState().puzzlesPlayed, c.result == Restored ? 0 : 1);
+        EXPECT_TRUE(backend.scriptEmpty());
+        EXPECT_TRUE(backend.tones().empty());
+        if (c.file) std::filesystem::remove(c.file);
     }
-    EXPECT_EQ(files, 4);  // no temporary file is left behind
 }
 
 TEST_F(SaveGameTest, RestoreWithYesBringsBackPlayersTableAndTurn) {
@@ -211,6 +248,29 @@ TEST_F(SaveGameTest, DamagedSaveFilesAreRefusedBeforeAnythingIsAsked) {
         TemporaryDirectory::write("test.SVD", std::vector<uint8_t>(expectedSave.data(), expectedSave.data() + length));
         backend.key(Enter);
         EXPECT_EQ(restoreGame(), RestoreFailed);
+    }
+}
+
+// Bytes after the records are ignored up to 64 KB in all; a longer file is
+// refused before anything is asked.
+TEST_F(SaveGameTest, RestoreIgnoresBytesAfterTheRecordsUpTo64KB) {
+    struct Case { size_t length; RestoreResult result; } cases[] = {
+        {expectedSave.size() + 1, Restored}, {4096, Restored}, {65535, Restored},
+        {65536, Restored}, {65537, RestoreFailed}, {1 << 20, RestoreFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        std::vector<uint8_t> bytes = expectedSave;
+        bytes.resize(c.length, 0xA5);
+        TemporaryDirectory::write("test.SVD", bytes);
+        puzzleFileState().puzzlesPlayed = 1;
+        game.currentPlayer = 0;
+        backend.key(Enter);
+        if (c.result == Restored) backend.key('y');
+        EXPECT_EQ(restoreGame(), c.result);
+        EXPECT_TRUE(backend.scriptEmpty());
+        EXPECT_EQ(puzzleFileState().puzzlesPlayed, c.result == Restored ? 0 : 1);
+        EXPECT_EQ(game.currentPlayer, c.result == Restored ? 1 : 0);
     }
 }
 

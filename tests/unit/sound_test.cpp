@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "environment.h"
+#include "platform/terminal/sound.h"
 #include "platform/tonechoice.h"
 #include "platform/terminal/tonewave.h"
 
@@ -118,6 +120,33 @@ TEST(SoundChoice, ThePlayerSitsAtTheConsoleOnlyWhenTheGamesTerminalIsAVirtualCon
         SCOPED_TRACE(c.what);
         EXPECT_STREQ(seatName(playerSeat(c.overSsh, isVirtualConsoleDevice(c.major, c.minor))),
                      seatName(c.expected));
+    }
+}
+
+TEST(SoundChoice, OnlyTheDevicesSoundRealTones) {
+    struct Case {
+        SoundPath path;
+        RealTones expected;
+    };
+    const Case cases[] = {
+        {P::SpeakerDevice, RealTones::Yes}, {P::ConsoleTone, RealTones::Yes}, {P::Pcm, RealTones::Yes},
+        {P::Bell, RealTones::No},           {P::Silence, RealTones::No},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(pathName(c.path));
+        EXPECT_EQ(realTonesOf(c.path), c.expected);
+    }
+}
+
+TEST(SoundChoice, TheTerminalsToneOutputTellsItsChoiceWhereNoDeviceIsTried) {
+    // The bell and silence are chosen at once, with no device to open.
+    for (const char* request : {"bell", "off"}) {
+        SCOPED_TRACE(request);
+        ScopedEnvironment environment;
+        environment.set("TAVRINEL_SOUND", request);
+        environment.set("SSH_CONNECTION", std::nullopt);
+        const std::unique_ptr<ToneOutput> output = makeToneOutput(nullptr);
+        EXPECT_EQ(output->realTones(), RealTones::No);
     }
 }
 

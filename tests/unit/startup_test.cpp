@@ -126,7 +126,7 @@ TEST_F(CommandLineTest, Utf8NamesBecomeCodePage437AndAreCutAtTwentyOfItsCharacte
         {"an accented letter", "-p1Zo\xC3\xAB", "Zo\x89", true},
         {"characters code page 437 lacks", "-p1Kim \xE6\x97\xA5\xE6\x9C\xAC", "Kim ??", true},
         {"a picture character it has", "-p1Ann\xE2\x98\xBA", "Ann\x01", true},
-        {"a first letter from the upper half", "-p1\xC3\x89mile", "\x90mile", false},
+        {"a first letter from the upper half", "-p1\xC3\x89lise", "\x90lise", true},
         {"not UTF-8: the bytes as they are", "-p1Zo\xEB", "Zo\xEB", true},
         {"a broken sequence: the bytes as they are", "-p1Zo\xC3", "Zo\xC3", true},
     };
@@ -253,6 +253,30 @@ TEST_F(StartupInDirectoryTest, AnUnusableTerminalEndsWithStatusOneAfterTheSearch
     EXPECT_EQ(backend.stdoutText(), "");
 }
 
+TEST_F(StartupInDirectoryTest, CaptionsAreAsTavrinelCaptionsSays) {
+    touch("words.pzl");
+    struct Case {
+        std::optional<std::string> value;
+        CaptionSetting expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, CaptionSetting::Auto}, {"auto", CaptionSetting::Auto}, {"on", CaptionSetting::On},
+        {"off", CaptionSetting::Off},         {"sometimes", CaptionSetting::Auto},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.value_or("(unset)"));
+        environment.set("TAVRINEL_CAPTIONS", c.value);
+        resetGameState();
+        HeadlessBackend fresh;
+        useBackend(&fresh);
+        fresh.key(Escape);  // the options screen: the game ends at once
+        EXPECT_EQ(run({}), 0);
+        EXPECT_EQ(game.captionSetting, c.expected);
+        EXPECT_EQ(fresh.stdoutText(), "");  // nobody played: no standings
+    }
+    useBackend(&backend);
+}
+
 // The chooser opens the file that was listed under the number chosen, also
 // when the directory changes while it waits: a file renamed away or turned
 // into a FIFO is a file that cannot be opened, named as such.
@@ -294,6 +318,19 @@ TEST_F(StartupInDirectoryTest, TheChosenEntryIsTheFileListedUnderItsNumber) {
         EXPECT_TRUE(fresh.scriptEmpty());
     }
     useBackend(&backend);
+}
+
+// A puzzle file that comes while the options and the names are asked (added
+// from the browser page, or by another program) is in the first chooser.
+TEST_F(StartupInDirectoryTest, AFileAddedBeforeTheFirstChooserIsListedThere) {
+    touch("a.pzl");
+    backend.setMouse(false);
+    backend.beforeNext([] { TemporaryDirectory::write("b.pzl", {}); }).key(Enter);  // the name's default
+    std::string listed;
+    backend.beforeNext([&] { listed = screenText(backend.lastPresented(), 3, 2, 40); }).key(Escape, 100);  // at the chooser
+    EXPECT_EQ(run({"-1", "-n"}), 0);
+    EXPECT_TRUE(backend.scriptEmpty());
+    EXPECT_EQ(listed, "   1 a.pzl             2 b.pzl          ");
 }
 
 }  // namespace

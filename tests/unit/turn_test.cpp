@@ -1,4 +1,6 @@
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "game/turn.h"
 #include "helpers.h"
@@ -169,6 +171,54 @@ TEST_F(MoneyTurnTest, ConsonantsEarnTheSpinForEachOccurrenceAndVowelsNothing) {
     }
 }
 
+// The guess begins when the wheel has stopped: the seconds of the spin are
+// not the guess's.
+TEST_F(MoneyTurnTest, TheGuessTimeLimitCountsFromTheWheelsStop) {
+    game.settings.expertLevel = 1;
+    spinTo(450);
+    // A spin stopped by a key waiting as it opens, then the guess W `guessMs`
+    // after the wheel took that key. When the wheel took the key goes to
+    // keyMs, and when it stopped (the first present after it gave its value:
+    // the guess's wait) to stopMs.
+    int64_t keyMs = -1, stopMs = -1;
+    auto spinThenGuess = [&](HeadlessBackend& b, int64_t calendarAtStartMs, int64_t guessMs) {
+        useBackend(&b);
+        setVideoMode(VideoColour);
+        seedRandom(12345);
+        b.setCalendarMs(calendarAtStartMs);
+        game.board = LetterBoard{};
+        player().misses = 0;
+        keyMs = stopMs = -1;
+        b.onPresent([&] {
+            if (stopMs < 0 && game.spinValue != 0) stopMs = b.nowMs();
+        });
+        b.beforeNext([&] { keyMs = b.nowMs(); });
+        b.key(' ').key('w', static_cast<int>(guessMs));
+        return takeTurn(0);
+    };
+    constexpr int64_t WholeSecond = 1'700'000'000'000;
+    HeadlessBackend probe;
+    EXPECT_EQ(spinThenGuess(probe, WholeSecond, 5000).result, TurnHit);
+    const int64_t probedKeyMs = keyMs, probedStopMs = stopMs;
+    ASSERT_GE(probedKeyMs, 0);
+    ASSERT_GT(probedStopMs, probedKeyMs) << "the wheel takes time to stop";
+
+    struct Case { int afterStopMs; TurnResult result; const char* shown; } cases[] = {
+        {60999, TurnHit, "  60"}, {61020, TurnMiss, "  61"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.afterStopMs);
+        HeadlessBackend fresh;
+        // The calendar on a whole second as the wheel stops.
+        const TurnOutcome outcome =
+            spinThenGuess(fresh, WholeSecond - probedStopMs, probedStopMs - probedKeyMs + c.afterStopMs);
+        EXPECT_EQ(stopMs, probedStopMs);
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(rowText(1, 75, 4), c.shown);
+    }
+    useBackend(&backend);
+}
+
 TEST_F(MoneyTurnTest, BankruptAndLoseTurnEndTheTurnWithoutAMiss) {
     struct Case { int dollars; int winningsAfter; TurnMissReason reason; } cases[] = {
         {50, 25, TurnMissReason::Bankrupt},
@@ -267,6 +317,38 @@ TEST_F(TurnCommandTest, OptionsWithTheSameCountGoBackToTheTurnWithTheNewLevel) {
     EXPECT_EQ(attrAt(11, 5), 0x0E);          // yellow on black
 }
 
+// Back from the options screen the current item is drawn again in its
+// phase's colours: yellow behind black for a clue, behind blue for the
+// solution, as before each guess on it.
+TEST_F(TurnCommandTest, OptionsRedrawTheCurrentItemInItsPhasesColours) {
+    struct Case { int item; int attribute; } cases[] = {
+        {0, textAttribute(Yellow, Black)}, {3, textAttribute(Yellow, Black)},
+        {SolutionItem, textAttribute(Yellow, Blue)},
+    };
+    setItem(3, "EMU");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        game.board = LetterBoard{};
+        letter('B') = Hit;
+        letter('E') = Hit;
+        for (int i = 0; i < ItemCount; ++i) drawItem(i, Cyan, DarkGrey, Reveal::None);
+        const int row = ItemPlaces[c.item].firstRow;
+        std::string text;
+        int attribute = -1, markAttribute = -1;
+        backend.key(CmdOptions).key(Enter);
+        backend.beforeNext([&] {
+            text = rowText(row, ItemLeftColumn, 4);
+            attribute = attrAt(ItemLeftColumn + 1, row);
+            markAttribute = attrAt(ItemLeftColumn, row);
+        });
+        backend.key('z', 100);  // a miss, typed while the item is shown
+        EXPECT_EQ(takeTurn(c.item).result, TurnMiss);
+        EXPECT_EQ(attribute, c.attribute);
+        EXPECT_EQ(markAttribute, c.attribute);
+        EXPECT_EQ(text, c.item == SolutionItem ? ">B_B" : c.item == 3 ? ">E__" : ">_E_");
+    }
+}
+
 TEST_F(TurnCommandTest, OptionsRedrawEveryLaterClueWithTheNewLevel) {
     // Wizard switched on during a clue: the clues after it lose their word
     // shapes at once, down to clue 4.
@@ -286,6 +368,146 @@ TEST_F(TurnCommandTest, OptionsRedrawEveryLaterClueWithTheNewLevel) {
             EXPECT_EQ(attrAt(11, 3 * later + 5), 0x38);  // dark grey on cyan
         }
     }
+}
+
+// The guess's time limit counts every second since the guess began: no
+// input that leaves the guess open starts it again, and the time in the
+// pop-ups counts. Each input comes 10 s into the guess and its pop-up, if it
+// has one, closes 15 s later; the guess (W, a hit) comes just before or just
+// after the title bar shows the limit passed, counted from the guess's start.
+TEST_F(TurnCommandTest, NoInputRestartsTheGuessTimeLimit) {
+    struct Input {
+        const char* what;
+        bool expertOnly;                              // the locked vowel
+        std::function<int(HeadlessBackend&)> script;  // returns the ms it spans
+    };
+    const Input inputs[] = {
+        {"an ignored digit", false, [](HeadlessBackend& b) { b.key('7', 10000); return 10000; }},
+        {"an ignored extended key", false, [](HeadlessBackend& b) { b.extendedKey(ScanF9, 10000); return 10000; }},
+        {"Help", false, [](HeadlessBackend& b) { b.key(CmdHelp, 10000).key(Enter, 15000); return 25000; }},
+        {"Describe", false, [](HeadlessBackend& b) { b.key(CmdDescribe, 10000).key(Enter, 15000); return 25000; }},
+        {"Save", false, [](HeadlessBackend& b) { b.key(CmdSave, 10000).key(Enter, 15000); return 25000; }},
+        {"a cancelled Restore", false,
+         [](HeadlessBackend& b) { b.key(CmdRestore, 10000).key(Escape, 15000); return 25000; }},
+        {"a failed Restore", false,
+         [](HeadlessBackend& b) { b.key(CmdRestore, 10000).key('2', 15000); return 25000; }},
+        {"Options", false, [](HeadlessBackend& b) { b.key(CmdOptions, 10000).key(Enter, 15000); return 25000; }},
+        {"a repeated letter", false, [](HeadlessBackend& b) { b.key('h', 10000); return 10000; }},
+        {"a locked vowel", true, [](HeadlessBackend& b) { b.key('e', 10000); return 10000; }},
+        {"Help, and 100 s suspended in it", false,
+         [](HeadlessBackend& b) { b.key(CmdHelp, 10000).suspend(100000, 5000).key(Enter, 10000); return 25000; }},
+    };
+    struct Level { const char* name; int expert, wizard, limit; } levels[] = {
+        {"expert", 1, 0, 60}, {"wizard", 0, 1, 30}, {"expert wizard", 1, 1, 30},
+    };
+    for (bool mouse : {false, true}) {
+        for (const Level& level : levels) {
+            for (const Input& input : inputs) {
+                if (input.expertOnly && !level.expert) continue;
+                for (bool late : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << (mouse ? "mouse, " : "keyboard, ") << level.name << ", "
+                                                    << input.what << (late ? ", late" : ", in time"));
+                    HeadlessBackend fresh;
+                    useBackend(&fresh);
+                    setVideoMode(VideoColour);
+                    fresh.setCalendarMs(1'700'000'000'000);  // on a whole second as the guess begins
+                    game.settings.mouseEnabled = static_cast<int16_t>(mouse ? mouseReset() : 0);
+                    game.settings.expertLevel = static_cast<int16_t>(level.expert);
+                    game.settings.wizardLevel = static_cast<int16_t>(level.wizard);
+                    game.board = LetterBoard{};
+                    letter('H') = Hit;
+                    if (level.expert) letter('E') = Locked;
+                    // The title bar shows limit + 1 from (limit + 1) s on.
+                    const int passedMs = (level.limit + 1) * 1000;
+                    const int guessAtMs = late ? passedMs + 20 : passedMs - 1;
+                    const int spanMs = input.script(fresh);
+                    fresh.key('w', guessAtMs - spanMs);
+                    const TurnOutcome outcome = takeTurn(0);
+                    if (late) {
+                        EXPECT_EQ(outcome.result, TurnMiss);
+                        EXPECT_EQ(outcome.missReason, TurnMissReason::TimeUp);
+                        EXPECT_EQ(rowText(1, 75, 4), std::to_string(level.limit + 1).insert(0, 2, ' '));
+                        EXPECT_FALSE(fresh.scriptEmpty()) << "the late guess was taken";
+                    } else {
+                        EXPECT_EQ(outcome.result, TurnHit);
+                        EXPECT_EQ(rowText(1, 75, 4), std::to_string(level.limit).insert(0, 2, ' '));
+                        EXPECT_TRUE(fresh.scriptEmpty());
+                    }
+                }
+            }
+        }
+    }
+    useBackend(&backend);  // never leave the console on a backend that is gone
+}
+
+// A limit passed while a pop-up is open ends the guess as soon as the game
+// is back at it: before a key typed at once after the pop-up closed, which
+// is left unread.
+TEST_F(TurnCommandTest, ALimitPassedInAPopUpEndsTheGuessWhenItCloses) {
+    struct Case { int expert, wizard; int closeMs; const char* shown; } cases[] = {
+        {1, 0, 70000, "  70"}, {1, 0, 61000, "  61"}, {0, 1, 45500, "  45"}, {1, 1, 31000, "  31"},
+    };
+    for (bool mouse : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (mouse ? "mouse" : "keyboard") << " expert " << c.expert
+                                            << " wizard " << c.wizard << " closed at " << c.closeMs);
+            HeadlessBackend fresh;
+            useBackend(&fresh);
+            setVideoMode(VideoColour);
+            fresh.setCalendarMs(1'700'000'000'000);
+            game.settings.mouseEnabled = static_cast<int16_t>(mouse ? mouseReset() : 0);
+            game.settings.expertLevel = static_cast<int16_t>(c.expert);
+            game.settings.wizardLevel = static_cast<int16_t>(c.wizard);
+            game.board = LetterBoard{};
+            player().misses = 0;
+            fresh.key(CmdHelp, 10000).key(Enter, c.closeMs - 10000).key('w');
+            const TurnOutcome outcome = takeTurn(0);
+            EXPECT_EQ(outcome.missReason, TurnMissReason::TimeUp);
+            EXPECT_EQ(player().misses, 1);
+            EXPECT_EQ(rowText(1, 75, 4), c.shown);
+            EXPECT_EQ(fresh.nowMs(), c.closeMs);  // at once
+            if (keyWaiting()) {
+                EXPECT_EQ(readKey(), 'w');
+            } else {
+                ADD_FAILURE() << "the key typed after the pop-up was taken";
+            }
+        }
+    }
+    useBackend(&backend);
+}
+
+// Elapsed shows the seconds since the guess began as soon as the game is
+// back at it, the pop-up's time and the inputs before it counted.
+TEST_F(TurnCommandTest, ElapsedCountsFromTheGuessStartThroughInputsAndPopUps) {
+    struct Case {
+        const char* what;
+        std::function<void(HeadlessBackend&)> script;  // before the guess, which comes 100 ms later
+        const char* shown;                             // when the guess is taken
+    } cases[] = {
+        {"Help open 15 s", [](HeadlessBackend& b) { b.key(CmdHelp, 5000).key(Enter, 15000); }, "  20"},
+        {"an ignored key in the same second as the count drawn",
+         [](HeadlessBackend& b) { b.key('7', 5300); }, "   5"},
+        {"ignored keys and Describe",
+         [](HeadlessBackend& b) { b.key('7', 2000).key(CmdDescribe, 1500).key(Enter, 4000).key('8', 700); },
+         "   8"},
+        {"Options open 40 s", [](HeadlessBackend& b) { b.key(CmdOptions, 1000).key(Enter, 40000); }, "  41"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessBackend fresh;
+        useBackend(&fresh);
+        setVideoMode(VideoColour);
+        fresh.setCalendarMs(1'700'000'000'000);
+        game.settings.mouseEnabled = static_cast<int16_t>(mouseReset());
+        game.board = LetterBoard{};
+        c.script(fresh);
+        std::string shown;
+        fresh.beforeNext([&] { shown = rowText(1, 75, 4); });
+        fresh.key('w', 100);
+        EXPECT_EQ(takeTurn(0).result, TurnHit);
+        EXPECT_EQ(shown, c.shown);
+    }
+    useBackend(&backend);
 }
 
 TEST_F(TurnCommandTest, RestoreResultsAndTheBoxesThatLetTheTurnGoOn) {

@@ -55,7 +55,14 @@ export function makeAddFile(elements, { game, notice, focus }) {
     }
 
     const { button, input, hint } = elements;
-    button.addEventListener('click', () => input.click());
+    // The focus goes back to the terminal while the dialog is open, so that
+    // it is there when the dialog is cancelled (not on the button, where
+    // Space would open it again).
+    button.addEventListener('click', () => {
+        input.click();
+        focus();
+    });
+    input.addEventListener('cancel', focus);
     input.addEventListener('change', () => {
         const files = Array.from(input.files || []);
         input.value = '';

@@ -8,6 +8,16 @@ import { fittingStart } from './input.js';
 const MAX_ARGUMENTS = 64;
 const MAX_ARGUMENT_BYTES = 256;
 
+// Where Play again goes after a game that ended with `status`: after a
+// failure, the address without its command line (the options screen comes
+// first then); else null, the same address.
+export function playAgainAddress(href, status) {
+    const url = new URL(href);
+    if (status === 0 || !url.searchParams.has('args')) return null;
+    url.searchParams.delete('args');
+    return { address: url.href, text: 'Play again from the options screen' };
+}
+
 export function argumentsFromAddress(search, print) {
     const text = new URLSearchParams(search).get('args');
     if (text === null) return [];

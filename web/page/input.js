@@ -1,6 +1,7 @@
-// Input for the game: the focus kept on the terminal, the keys the game uses
-// kept from the browser, and what the terminal sends for keys, pastes and
-// clicks, queued until the game takes it.
+// Input for the game: the keys the game uses kept from the browser, and what
+// the terminal sends for keys, pastes and clicks (and the page's key pad
+// and the phone's keyboard for theirs), queued until the game takes it.
+// Where the focus goes is focus.js's.
 
 // The length, in UTF-16 units, of the longest start of `text` made of
 // whole characters that takes at most `limit` bytes of UTF-8.
@@ -49,11 +50,6 @@ export function makeInput(term, { memory, onGesture }) {
     const focus = () => {
         if (!closed) term.focus();
     };
-    document.addEventListener('mouseup', (e) => {
-        if (e.target.closest && e.target.closest('#bar, #end-box')) return;
-        focus();
-    });
-    window.addEventListener('focus', focus);
 
     // xterm.js would send F11 and F12 as keys too and keep them from the
     // browser: the game has no use for them, the browser does.
@@ -84,6 +80,9 @@ export function makeInput(term, { memory, onGesture }) {
     const utf8 = new TextEncoder();
     return {
         focus,
+        // Keys from elsewhere than the terminal (the key pad, the phone's
+        // keyboard), as the bytes a terminal sends for them.
+        send: deliver,
         // Moves what the terminal sent into the game's memory at `pointer`
         // as UTF-8: whole characters, at most `size` bytes and nothing after
         // them. Returns the number of bytes; the rest waits for the next call.

@@ -44,14 +44,21 @@
  *     Resolves when input is waiting, after `timeoutMs` (no limit when
  *     negative), or when the game has ended; at once when input waits.
  * @property {(ms: number) => Promise<void>} sleep
- *     Resolves after `ms` milliseconds.
+ *     Resolves after `ms` milliseconds, or, when the page is hidden then,
+ *     once it is seen again (the game's pauses count only the time the
+ *     screen could be seen, see suspendedMs).
  * @property {(frequencyHz: number) => void} toneOn
  *     Starts a square wave of that frequency (stopping one that sounds).
- *     Silent until the player's first key or click, as browsers want.
+ *     Silent until the player's first key or click, as browsers want, and
+ *     while the page is hidden.
  * @property {() => void} toneOff
  *     Stops the tone, if one sounds.
  * @property {() => void} bell
  *     A short tone.
+ * @property {() => number} realTones
+ *     Whether toneOn sounds real tones: 1 once Web Audio has been allowed
+ *     to sound (after the player's first key or click), 2 where the browser
+ *     has no Web Audio, else 0 (not known yet). Does not wait.
  * @property {(text: string, isError: boolean) => void} print
  *     Keeps a line the game printed on its standard output or error, for
  *     the end box.
@@ -63,6 +70,18 @@
  * @property {() => Promise<void>} refreshFiles
  *     Brings into the kept folders what other tabs stored meanwhile (and
  *     takes out what they deleted). Resolves within 2 s.
+ * @property {(kind: 'keys'|'text'|'character'|'yesno'|'number') => void} inputExpected
+ *     The game reads this kind of input from now on (until the next call):
+ *     'keys' (the screen's letters, commands, Enter and Escape), 'text' (a
+ *     name), 'character' (a save's suffix), 'yesno' (whether to take the
+ *     saved players) or 'number' (the chooser's). The page's key pad shows
+ *     the keys for it, and on a touch screen the phone's keyboard may open
+ *     only for 'text' and 'character'. Told before the game reads.
+ * @property {() => number} suspendedMs
+ *     Milliseconds in all that the page has been hidden (another tab in
+ *     front), on the clock of performance.now(), the game's monotonic clock:
+ *     the game leaves that time out of the elapsed seconds and the time
+ *     limits, as the terminal game leaves out the time it was suspended.
  * @property {(status: number) => void} ended
  *     The game has ended with the exit status `status`: the page takes no
  *     more input and shows the end box.
@@ -72,19 +91,22 @@
  * Module.tavWeb, from the parts of the page that serve each member.
  * @returns {TavWeb}
  */
-export function makeTavWeb({ files, terminal, input, audio, storage, end }) {
+export function makeTavWeb({ files, terminal, input, audio, storage, end, phone, hidden }) {
     return {
         prepareFiles: (folders) => files.prepare(folders),
         write: (text) => terminal.write(text),
         takeInput: (pointer, size) => input.take(pointer, size),
         waitInput: (timeoutMs) => input.wait(timeoutMs),
-        sleep: (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(0, ms))),
+        sleep: (ms) => hidden.sleep(ms),
         toneOn: (frequencyHz) => audio.toneOn(frequencyHz),
         toneOff: () => audio.toneOff(),
         bell: () => audio.bell(),
+        realTones: () => audio.realTones(),
         print: (text, isError) => end.print(text, isError),
         keepFiles: () => storage.keep(),
         refreshFiles: () => storage.refresh(),
+        inputExpected: (kind) => phone.expect(kind),
+        suspendedMs: () => hidden.suspendedMs(),
         ended: (status) => end.end(status),
     };
 }

@@ -1,5 +1,6 @@
 // The terminal: an xterm.js terminal of 80x25 cells, its font scaled so that
-// the cells fill the room the page gives them and follow the window's size.
+// the cells fill the room the page gives them (fit, which the page's layout
+// calls whenever that room changes).
 
 export const COLUMNS = 80;
 export const ROWS = 25;
@@ -55,23 +56,20 @@ export function makeTerminal(stage, holder) {
             term.options.fontSize = size;
         }
     }
-    let fitQueued = false;
-    window.addEventListener('resize', () => {
-        if (fitQueued) return;
-        fitQueued = true;
-        requestAnimationFrame(() => {
-            fitQueued = false;
-            fitFont();
-        });
-    });
     fitFont();
-    // The font may come in after the first measure; measure again then.
-    if (document.fonts && document.fonts.ready) document.fonts.ready.then(fitFont, () => {});
 
     term.element.addEventListener('contextmenu', (e) => e.preventDefault());
 
     return {
         term,
+        // Fits the font to the room of the stage as it is now.
+        fit: fitFont,
+        // The screen's width over its height at the present font: what a
+        // layout needs to know how much room the screen can fill.
+        ratio() {
+            const r = screenElement().getBoundingClientRect();
+            return r.width > 0 && r.height > 0 ? r.width / r.height : COLUMNS * 0.6 / (ROWS * 1.2);
+        },
         write: (text) => term.write(text),
         // At the end of the game: no more input, and the screen stays as the
         // game left it, without a cursor.

@@ -41,7 +41,7 @@ export async function within(ms, what, fn) {
 export function siteFolder(arg) {
     if (!arg) fail('usage: node <test> SITE_FOLDER (the folder scripts/web-build writes, build/web/site)');
     const folder = path.resolve(arg);
-    for (const f of ['index.html', 'main.js', 'tavrinel.js', 'tavrinel.wasm', 'xterm/xterm.js', 'puzzles/index.json']) {
+    for (const f of ['index.html', 'page.js', 'page.css', 'sw.js', 'tavrinel.js', 'tavrinel.wasm', 'xterm/xterm.js', 'puzzles.bin']) {
         if (!existsSync(path.join(folder, f)) || !statSync(path.join(folder, f)).isFile()) {
             fail(`the site folder ${folder} has no ${f}: build it first (scripts/web-build)`);
         }
@@ -49,10 +49,10 @@ export function siteFolder(arg) {
     return folder;
 }
 
-// Starts `node web/serve.mjs folder 0` and reads the address from its first
-// line. Returns { url, stop }.
-export async function serve(folder) {
-    const child = spawn(process.execPath, [serveScript, folder, '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+// Starts `node web/serve.mjs folder port` (a free port when 0) and reads the
+// address from its first line. Returns { url, stop }.
+export async function serve(folder, port = 0) {
+    const child = spawn(process.execPath, [serveScript, folder, String(port)], { stdio: ['ignore', 'pipe', 'pipe'] });
     let stderr = '';
     child.stderr.on('data', (d) => { stderr += d; });
     // The server goes with the test, however the test ends.

@@ -12,20 +12,30 @@
 // the game's input buffer, added names that hold a NUL, an address of 300,000
 // words, and the browser's storage: two tabs that keep each other's files and
 // see them, a full storage, a storage held by another tab and one that never
-// answers at start. Any error on the browser's console fails the step it
-// happened in.
+// answers at start; the server's compression, every file the page loads
+// named in the page itself, the bundled puzzles cut short or missing, the
+// tones' context suspended when quiet and a tone after a pause; the page as
+// an app (its manifest and icons, a service worker that keeps every file of
+// the site), started and played again with the network cut, an update taken
+// as a whole and a half-copied one refused, and the page without a service
+// worker. Any error on the browser's console fails the step it happened in.
 
-import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { appendFileSync, cpSync, mkdtempSync, readdirSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
 import http from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import {
     inkInCells, fail, siteFolder, serve, launchBrowser, newPage, pageUrl, row, screenText,
-    waitForText, waitForTextGone, cellColours, clickCell, puzzleFile, runSteps,
+    waitForText, waitForTextGone, cellColours, clickCell, puzzleFile, runSteps, serveScript,
     USER_PUZZLES, SAVES,
 } from './harness.mjs';
+import { workerSite, writeServiceWorker } from '../tools/service-worker.mjs';
 
 const site = siteFolder(process.argv[2]);
+const workerTemplate = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'page', 'sw.js');
 
 // The test's own puzzle file: two puzzles alike, so that whichever comes
 // first plays the same. Clue 1 is AB, the solution CD (Solution Only).
@@ -41,6 +51,7 @@ const RED = '#aa0000';
 const WHITE = '#ffffff';
 const CYAN = '#00aaaa';
 const GREEN = '#00aa00';
+const BLUE = '#0000aa';
 
 const scratch = mkdtempSync(path.join(tmpdir(), 'tavrinel-page-test-'));
 const fixture = (name, bytes) => {
@@ -59,8 +70,15 @@ let page;
 // was stopped and has ended.
 function recordTones() {
     window.toneLog = [];
+    window.audioContexts = [];
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
+    window.AudioContext = class extends Context {
+        constructor(...args) {
+            super(...args);
+            window.audioContexts.push(this);
+        }
+    };
     const createOscillator = Context.prototype.createOscillator;
     Context.prototype.createOscillator = function () {
         const osc = createOscillator.call(this);
@@ -345,6 +363,136 @@ function rawGet(base, rawPath) {
     });
 }
 
+// A GET of a raw path with the given headers: status, headers and body.
+function rawFetch(base, rawPath, headers = {}) {
+    const { hostname, port } = new URL(base);
+    return new Promise((resolve, reject) => {
+        const req = http.request({ hostname, port, path: rawPath, method: 'GET', headers }, (res) => {
+            const chunks = [];
+            res.on('data', (c) => chunks.push(c));
+            res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+        });
+        req.on('error', reject);
+        req.end();
+    });
+}
+
+// The files below `folder`, as paths relative to it.
+function filesBelow(folder, prefix = '') {
+    const names = [];
+    for (const entry of readdirSync(path.join(folder, prefix), { withFileTypes: true })) {
+        const rel = prefix ? `${prefix}/${entry.name}` : entry.name;
+        if (entry.isDirectory()) names.push(...filesBelow(folder, rel));
+        else names.push(rel);
+    }
+    return names.sort();
+}
+
+// The state of the tones' contexts the page made.
+const audioStates = (p) => p.evaluate(() => window.audioContexts.map((c) => c.state));
+
+async function expectSuspended(p, what) {
+    try {
+        await p.waitForFunction(() => window.audioContexts.length === 1 && window.audioContexts[0].state === 'suspended',
+            { timeout: 5000, polling: 50 });
+    } catch {
+        fail(`${what}: the tones' context is ${JSON.stringify(await audioStates(p))}, not suspended within 5 s`);
+    }
+}
+
+// The service worker of the page's site, once one is active.
+async function activeWorker(p) {
+    const state = await p.evaluate(() => Promise.race([
+        navigator.serviceWorker.ready.then((r) => new Promise((resolve) => {
+            const w = r.active;
+            if (w.state === 'activated') resolve(w.state);
+            else w.addEventListener('statechange', () => { if (w.state === 'activated') resolve(w.state); });
+        })),
+        new Promise((resolve) => setTimeout(() => resolve('none within 10 s'), 10000)),
+    ]));
+    if (state !== 'activated') fail(`the page's service worker is not active: ${state}`);
+}
+
+// Has the browser look for a new service worker of the site and returns
+// how its install ended: 'installed' (it waits), 'redundant' (refused) or
+// 'none' (no new one).
+function workerUpdate(p) {
+    return p.evaluate(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        await r.update().catch(() => {});
+        const w = r.installing || r.waiting;
+        if (!w) return 'none';
+        return new Promise((resolve) => {
+            const check = () => {
+                if (w.state === 'installed' || w.state === 'activated' || w.state === 'redundant') resolve(w.state);
+            };
+            w.addEventListener('statechange', check);
+            check();
+            setTimeout(() => resolve(`still ${w.state} after 10 s`), 10000);
+        });
+    });
+}
+
+// The names of the caches of the page's origin, and the files they keep,
+// relative to `base`.
+function keptFiles(p, base) {
+    return p.evaluate(async (root) => {
+        const names = await caches.keys();
+        const files = [];
+        for (const n of names) for (const r of await (await caches.open(n)).keys()) files.push(r.url.slice(root.length));
+        return { names, files: files.sort() };
+    }, base);
+}
+
+// Checks that the page runs as version `want` of the site (a list as the
+// service worker holds it) whole: what its script set (`mark`, or none),
+// what its page holds, and each file of the list as the page gets it now,
+// byte for byte; and that the caches are its version's and, when a version
+// `waiting` is given, that one's.
+async function expectVersion(p, base, want, mark, waiting = null) {
+    const got = await p.evaluate(async (names) => {
+        const hex = (b) => Array.from(new Uint8Array(b), (x) => x.toString(16).padStart(2, '0')).join('');
+        const files = {};
+        for (const n of names) {
+            const r = await fetch(n);
+            files[n] = r.ok ? hex(await crypto.subtle.digest('SHA-256', await r.arrayBuffer())) : `status ${r.status}`;
+        }
+        return {
+            mark: window.tavSiteMark === undefined ? null : window.tavSiteMark,
+            page: document.documentElement.outerHTML.match(/version \d/g) || [],
+            controlled: !!navigator.serviceWorker.controller,
+            files,
+        };
+    }, want.files.map(([f]) => f));
+    if (!got.controlled) fail('the page is not served by its service worker');
+    if (got.mark !== mark) fail(`the page's script is of another version: it set ${got.mark}, not ${mark}`);
+    const pageMark = mark === null ? [] : [mark];
+    if (JSON.stringify(got.page) !== JSON.stringify(pageMark)) fail(`the page itself is of another version: it holds ${JSON.stringify(got.page)}`);
+    const wrong = want.files.filter(([f, h]) => got.files[f] !== h).map(([f]) => f);
+    if (wrong.length) fail(`files of another version than ${want.version}: ${wrong.join(', ')}`);
+    const versions = [want.version, ...(waiting ? [waiting.version] : [])];
+    const kept = (await keptFiles(p, base)).names.map((n) => n.slice(n.lastIndexOf(' ') + 1));
+    if (JSON.stringify(kept.sort()) !== JSON.stringify(versions.sort())) fail(`the caches are of the versions ${kept.join(', ')}, not ${versions.join(', ')}`);
+}
+
+// Quits the game and plays again: the page loads anew.
+async function quitAndPlayAgain(p) {
+    await p.keyboard.press('F2');
+    await p.waitForSelector('#end-box:not([hidden])', { visible: true, timeout: 10000 }).catch(() => fail('no end box after Quit'));
+    await Promise.all([
+        p.waitForNavigation({ timeout: 10000 }).catch(() => fail('Play again did not load the page again')),
+        p.click('#play-again'),
+    ]);
+    await p.waitForFunction(() => !!window.tavTerm, { timeout: 5000 });
+}
+
+// The test's copy of the site for the service worker's steps, its server
+// (stopped to cut the network) and the page installed from it.
+let appSite;
+let appServer;
+let appContext;
+let app;
+
 const steps = [
     ['the server gives each file its type and nothing from outside its folder', 20000, async () => {
         server = await serve(site);
@@ -354,14 +502,18 @@ const steps = [
             ['/tavrinel.wasm', 200, 'application/wasm'],
             ['/tavrinel.js', 200, 'text/javascript'],
             ['/page.css', 200, 'text/css'],
-            ['/puzzles/index.json', 200, 'application/json'],
-            ['/puzzles/animals.pzl', 200, 'application/octet-stream'],
-            ['/puzzles', 301, ''],
+            ['/page.js', 200, 'text/javascript'],
+            ['/sw.js', 200, 'text/javascript'],
+            ['/puzzles.bin', 200, 'application/octet-stream'],
+            ['/manifest.webmanifest', 200, 'application/manifest+json'],
+            ['/icons/icon-192.png', 200, 'image/png'],
+            ['/icons/icon.svg', 200, 'image/svg+xml'],
+            ['/icons', 301, ''],
             ['/no-such-file.js', 404, ''],
             ['/../../../etc/passwd', 403, ''],
-            ['/puzzles/..%2f..%2f..%2fetc%2fpasswd', 403, ''],
+            ['/icons/..%2f..%2f..%2fetc%2fpasswd', 403, ''],
             ['/%2e%2e/%2e%2e/etc/passwd', 403, ''],
-            ['/puzzles/%2e%2e%5cindex.html', 403, ''],
+            ['/icons/%2e%2e%5cindex.html', 403, ''],
             ['/index.html%00.js', 403, ''],
             ['/%E0%A4%A', 403, ''],
         ];
@@ -371,8 +523,39 @@ const steps = [
                 fail(`${p}: status ${res.status} "${res.type}", not ${status} "${type}"`);
             }
         }
-        const moved = await rawGet(server.url, '/puzzles?args=-2');
-        if (moved.location !== '/puzzles/?args=-2') fail(`a folder without its slash moves to ${moved.location}`);
+        const moved = await rawGet(server.url, '/icons?args=-2');
+        if (moved.location !== '/icons/?args=-2') fail(`a folder without its slash moves to ${moved.location}`);
+        // An address to listen on that is none is refused before anything
+        // listens.
+        for (const args of [['--listen', 'everywhere'], ['--listen']]) {
+            const run = spawnSync(process.execPath, [serveScript, site, '0', ...args], { encoding: 'utf8', timeout: 10000 });
+            if (run.status !== 2 || !run.stderr.includes('--listen needs an IP address') || run.stdout !== '') {
+                fail(`serve.mjs ${args.join(' ')}: status ${run.status}, "${run.stdout.trim()}", "${run.stderr.trim()}"`);
+            }
+        }
+    }],
+
+    ['the server sends brotli or gzip as the browser takes them, the same bytes, and images as they are', 20000, async () => {
+        const cases = [
+            ['/tavrinel.wasm', 'gzip, deflate, br', 'br'],
+            ['/page.js', 'gzip', 'gzip'],
+            ['/index.html', 'br;q=0, gzip', 'gzip'],
+            ['/puzzles.bin', 'gzip;q=0', undefined],
+            ['/page.css', undefined, undefined],
+            ['/icons/icon-512.png', 'gzip, br', undefined],
+        ];
+        for (const [p, accept, encoding] of cases) {
+            const res = await rawFetch(server.url, p, accept === undefined ? {} : { 'Accept-Encoding': accept });
+            const what = `${p} with Accept-Encoding ${accept === undefined ? '(none)' : `"${accept}"`}`;
+            if (res.status !== 200) fail(`${what}: status ${res.status}`);
+            if (res.headers['content-encoding'] !== encoding) fail(`${what}: sent as ${res.headers['content-encoding'] || 'it is'}, not ${encoding || 'as it is'}`);
+            const file = readFileSync(path.join(site, p.slice(1)));
+            const body = encoding === 'br' ? brotliDecompressSync(res.body) : encoding === 'gzip' ? gunzipSync(res.body) : res.body;
+            if (Buffer.compare(body, file) !== 0) fail(`${what}: the body is not the file`);
+            if (encoding && res.body.length >= file.length) fail(`${what}: ${res.body.length} bytes compressed, the file ${file.length}`);
+            if (Number(res.headers['content-length']) !== res.body.length) fail(`${what}: Content-Length ${res.headers['content-length']}, body ${res.body.length}`);
+            if (!p.endsWith('.png') && !/Accept-Encoding/i.test(res.headers.vary || '')) fail(`${what}: no Vary: Accept-Encoding`);
+        }
     }],
 
     ['the options screen appears with its texts at their cells', 30000, async () => {
@@ -724,6 +907,40 @@ const steps = [
         await waitForText(page, 32, 8, ' DESCRIPTION ');
     }],
 
+    ['with the noise off a caption on the title bar tells what just happened and goes after two seconds; after Quit the end box shows the final standings', 30000, async () => {
+        await startTestGame('-2 -n -p1Ann -p2Bob');
+        // Centred in columns 29 to 64 of the title bar, in its colours.
+        await waitForText(page, 42, 1, "Ann's turn");
+        await press('a');
+        await waitForText(page, 41, 1, 'A found once');
+        await expectColours([[41, 1, { char: 'A', fg: WHITE, bg: BLUE }]]);
+        await press('b');
+        await waitForText(page, 38, 1, 'Ann solved clue 1');
+        const shown = Date.now();
+        await waitForTextGone(page, 38, 1, 'Ann solved clue 1', 5000);
+        const lasted = Date.now() - shown;
+        if (lasted < 1500) fail(`the caption went after ${lasted} ms`);
+        const room = await page.evaluate(() => window.tavTerm.buffer.active.getLine(0).translateToString(false, 28, 64));
+        if (room.trim() !== '') fail(`the caption's room still shows "${room}"`);
+        await expectTexts([[18, 1, 'Tavrin 2.0'], [66, 1, 'Elapsed:']]);
+        await press('F2');
+        await page.waitForSelector('#end-box:not([hidden])', { visible: true, timeout: 10000 })
+            .catch(() => fail('no end box after Quit'));
+        const messages = await page.$eval('#end-messages', (m) => m.textContent);
+        const standings = [
+            'Final standings',
+            '',
+            '  Player                Plays  Clues  Solutions    Points',
+            '  Ann                       0      1          0         1',
+            '  Bob                       0      0          0         0',
+            '',
+            'Ann wins with 1 point.',
+        ].join('\n');
+        if (messages !== standings) fail(`the end box shows:\n${messages}\ninstead of:\n${standings}`);
+        const box = await page.$eval('#end-box', (b) => b.innerText);
+        if (box.includes('Exit status')) fail(`the end box shows a status after a normal end: "${box}"`);
+    }],
+
     ['a game that cannot start shows its message and status in the end box', 20000, async () => {
         await goto('nosuch');
         await page.waitForSelector('#end-box:not([hidden])', { visible: true, timeout: 10000 })
@@ -732,6 +949,173 @@ const steps = [
         for (const want of ['The game has ended.', 'No puzzle files found in current directory', 'Exit status: 4']) {
             if (!box.includes(want)) fail(`the end box does not say "${want}": "${box}"`);
         }
+    }],
+
+    ['after a failed start Play again goes to the address without its command line: the options screen comes first', 20000, async () => {
+        const button = await page.$eval('#play-again', (b) => b.textContent);
+        if (button !== 'Play again from the options screen') fail(`the end box's button says "${button}"`);
+        await Promise.all([
+            page.waitForNavigation({ timeout: 10000 }).catch(() => fail('Play again did not load the page')),
+            page.click('#play-again'),
+        ]);
+        const address = new URL(page.url());
+        if (address.searchParams.has('args') || address.origin + address.pathname !== new URL(server.url).href) {
+            fail(`Play again opened ${page.url()}, not ${server.url} without its arguments`);
+        }
+        await page.waitForFunction(() => !!window.tavTerm, { timeout: 5000 });
+        await waitForText(page, 15, 24, 'Enter 1st character to change, ENTER to continue');
+    }],
+
+    ['a puzzle file added at the options screen, before the first chooser, is listed in that chooser', 20000, async () => {
+        const added = await addFileThroughPage(fixture('early.pzl', testPuzzles));
+        if (added.kind !== 'added' || !added.text.includes('the puzzle file chooser lists it')) fail(`early.pzl: "${added.text}"`);
+        await press('Enter');
+        await waitForText(page, 4, 2, 'Player #1 first name');
+        await press('Enter');
+        await waitForText(page, 2, 24, 'Enter puzzle number');
+        if (!(await screenHolds(page, 'early.pzl'))) fail(`the first chooser does not list early.pzl:\n${await screenText(page)}`);
+    }],
+
+    ['keys reach the game after a click on each part of the page, the file dialog cancelled gives the focus back, and the bar\'s buttons are reached by Shift+Tab', 40000, async () => {
+        await startTestGame('-1 -p1Pat');
+        const onTerminal = () => page.evaluate(() => document.activeElement === window.tavTerm.textarea);
+        // A key that must reach the game: F1 opens Help, Space closes it.
+        const keysReachTheGame = async (after) => {
+            if (!(await onTerminal())) {
+                fail(`after ${after} the focus is on ${await page.evaluate(() => document.activeElement.id || document.activeElement.tagName)}`);
+            }
+            await press('F1');
+            await waitForText(page, 5, 4, 'To Select options from the menu bar', 3000).catch(() => fail(`after ${after} F1 did not open Help`));
+            await press('Space');
+            await waitForText(page, 2, 5, 'Clue 1:');
+        };
+        await noticeAfter(page, 'a refused file', () => page.$('#file-input').then((i) => i.uploadFile(fixture('notes.txt', testPuzzles))));
+        const box = async (selector) => {
+            const b = await page.$eval(selector, (e) => {
+                const r = e.getBoundingClientRect();
+                return { x: r.left + 2, y: r.top + r.height / 2, width: r.width };
+            });
+            if (!(b.width > 0)) fail(`${selector} is not shown`);
+            return b;
+        };
+        const clicks = [
+            ['the bar beside its buttons', async () => {
+                const bar = await page.$eval('#bar', (e) => { const r = e.getBoundingClientRect(); return { x: r.right - 3, y: r.top + r.height / 2 }; });
+                await page.mouse.click(bar.x, bar.y);
+            }],
+            ['the notice text', async () => { const b = await box('#notice'); await page.mouse.click(b.x + 10, b.y); }],
+            ['the black margin beside the screen', () => page.mouse.click(2, 2)],
+            ['a cell of the screen without a hot spot', () => clickCell(page, 70, 12)],
+            ['the page after the terminal lost the focus', async () => {
+                await page.evaluate(() => document.activeElement.blur());
+                await page.mouse.click(2, 2);
+            }],
+        ];
+        for (const [what, click] of clicks) {
+            await click();
+            await keysReachTheGame(`a click on ${what}`);
+        }
+        // With the focus on the page itself (nothing clicked), a key goes to the game all the same.
+        await page.evaluate(() => document.activeElement.blur());
+        await press('F1');
+        await waitForText(page, 5, 4, 'To Select options from the menu bar', 3000).catch(() => fail('a key pressed while the page itself had the focus did not reach the game'));
+        await press('Space');
+        await waitForText(page, 2, 5, 'Clue 1:');
+
+        // The Add button: its dialog, left unanswered (as when cancelled),
+        // leaves the focus on the terminal, where Space is the game's. The
+        // browser tells of each dialog opened instead of showing it.
+        const cdp = await page.target().createCDPSession();
+        await cdp.send('Page.enable');
+        await cdp.send('Page.setInterceptFileChooserDialog', { enabled: true });
+        let dialogs = 0;
+        cdp.on('Page.fileChooserOpened', () => { dialogs += 1; });
+        const dialog = async (what, open) => {
+            const before = dialogs;
+            await open();
+            for (let i = 0; i < 60 && dialogs === before; i++) await new Promise((r) => setTimeout(r, 50));
+            if (dialogs === before) fail(`${what} opened no file dialog`);
+        };
+        const noDialog = async (what, action) => {
+            const before = dialogs;
+            await action();
+            await new Promise((r) => setTimeout(r, 300));
+            if (dialogs !== before) fail(`${what} opened the file dialog`);
+        };
+        await dialog('a click on Add puzzle file', () => page.click('#add-file'));
+        await noDialog('Space after the dialog was cancelled', () => press('Space'));
+        await keysReachTheGame('the file dialog cancelled');
+        await page.click('#your-files');
+        await page.waitForSelector('#files-box:not([hidden])', { timeout: 3000 }).catch(() => fail('Your files did not open its box'));
+        await keysReachTheGame('a click on Your files');
+        const inBox = await box('#files-title');
+        await page.mouse.click(inBox.x + 5, inBox.y);
+        await keysReachTheGame('a click inside the box of your files');
+        await page.click('#files-close');
+        if (await page.$eval('#files-box', (b) => !b.hidden)) fail('Close did not close the box of your files');
+        await keysReachTheGame('a click on Close');
+
+        // From the keyboard: Shift+Tab reaches the bar's buttons from the end, Tab goes on and back to the game.
+        const focused = () => page.evaluate(() => (document.activeElement === window.tavTerm.textarea ? 'terminal' : document.activeElement.id));
+        const shiftTab = async () => {
+            await page.keyboard.down('Shift');
+            await press('Tab');
+            await page.keyboard.up('Shift');
+        };
+        const moves = [
+            [shiftTab, 'your-files'], [shiftTab, 'add-file'], [shiftTab, 'terminal'],
+            [shiftTab, 'your-files'], [() => press('Tab'), 'terminal'],
+            [shiftTab, 'your-files'], [() => press('Escape'), 'terminal'],
+        ];
+        for (const [i, [move, want]] of moves.entries()) {
+            await move();
+            const got = await focused();
+            if (got !== want) fail(`keyboard move ${i + 1}: the focus is on ${got}, not ${want}`);
+        }
+        // Tab on the terminal is the game's: the focus stays.
+        await press('Tab');
+        if ((await focused()) !== 'terminal') fail('Tab took the focus from the terminal');
+        await shiftTab();
+        await shiftTab();
+        await dialog('Enter on Add puzzle file', () => press('Enter'));
+        if ((await focused()) !== 'terminal') fail(`the dialog opened by Enter gave the focus to ${await focused()}`);
+        // Any other key on a bar button goes to the game: a letter and a command.
+        await shiftTab();
+        await press('a');
+        await waitForText(page, 10, 5, '>A_', 3000).catch(() => fail('a letter typed on the Your files button did not reach the game'));
+        if ((await focused()) !== 'terminal') fail('a letter typed on a bar button left the focus there');
+        await shiftTab();
+        await press('F1');
+        await waitForText(page, 5, 4, 'To Select options from the menu bar', 3000).catch(() => fail('F1 on a bar button did not reach the game'));
+        await press('Space');
+        await waitForText(page, 2, 5, 'Clue 1:');
+        await cdp.send('Page.setInterceptFileChooserDialog', { enabled: false });
+        await cdp.detach();
+    }],
+
+    ['a hidden tab holds the guess\'s clock: another tab in front for 4 s, and the elapsed seconds have not run meanwhile', 30000, async () => {
+        await startTestGame('-1 -e -p1Pat');
+        const elapsed = async () => Number((await row(page, 1)).slice(73).trim());
+        await page.waitForFunction(() => Number(window.tavTerm.buffer.active.getLine(0).translateToString(true).slice(73).trim()) >= 1,
+            { timeout: 5000, polling: 50 });
+        const before = await elapsed();
+        const other = await newPage(browser);
+        try {
+            await other.bringToFront();
+            await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 3000 })
+                .catch(() => fail('the game\'s tab was not hidden by the other tab in front'));
+            await new Promise((r) => setTimeout(r, 4000));
+            await page.bringToFront();
+            await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 3000 });
+        } finally {
+            await other.close();
+        }
+        await new Promise((r) => setTimeout(r, 300));
+        const after = await elapsed();
+        if (after - before > 1) fail(`the elapsed seconds went from ${before} to ${after} while the tab was hidden for 4 s`);
+        // And the clock runs on once the tab is seen.
+        await page.waitForFunction((from) => Number(window.tavTerm.buffer.active.getLine(0).translateToString(true).slice(73).trim()) > from,
+            { timeout: 3000, polling: 50 }, after).catch(() => fail(`the elapsed seconds stand at ${after} after the tab came back`));
     }],
 
     ['a paste of more than 1024 bytes reaches the game whole, nothing is written past its input buffer, and the game goes on', 30000, async () => {
@@ -849,6 +1233,72 @@ const steps = [
         }
     }],
 
+    ['the player\'s files are listed to delete: a save and a puzzle file deleted leave this tab and the storage, and another tab\'s Restore and chooser no longer find them', 60000, async () => {
+        const other = await newPage(browser);
+        try {
+            await startTestGame('-1 -p1Ann');
+            await saveWithSuffix(page, '4');
+            await waitStored(SAVES, /\/webtest\.SV4$/, 5000);
+            const added = await addFileThroughPage(fixture('gone.pzl', testPuzzles));
+            if (added.kind !== 'added') fail(`gone.pzl was not added: "${added.text}"`);
+            await waitStored(USER_PUZZLES, /\/gone\.pzl$/, 5000);
+            await startTestGame('-1 -p1Bob', other);
+            for (const file of [`${SAVES}/webtest.SV4`, `${USER_PUZZLES}/gone.pzl`]) {
+                if (!(await fileInGame(file, other))) fail(`the other tab does not have ${file} before the deletion`);
+            }
+            await page.bringToFront();
+            const listed = async () => page.$$eval('#files-list section', (parts) => parts.map((p) => ({
+                title: p.querySelector('h2').textContent,
+                names: Array.from(p.querySelectorAll('li span')).map((s) => s.textContent),
+            })));
+            // Opened from the keyboard: the focus is on its first Delete button, Escape closes it.
+            await page.keyboard.down('Shift');
+            await press('Tab');
+            await page.keyboard.up('Shift');
+            await press('Enter');
+            await page.waitForSelector('#files-box:not([hidden])', { timeout: 3000 }).catch(() => fail('Enter on Your files did not open its box'));
+            const first = await page.evaluate(() => document.activeElement.getAttribute('aria-label') || document.activeElement.textContent);
+            if (!/^Delete /.test(first)) fail(`the box opened by Enter put the focus on "${first}"`);
+            const parts = await listed();
+            const names = (title) => (parts.find((p) => p.title === title) || { names: [] }).names;
+            if (!names('Puzzle files you added').includes('gone.pzl')) fail(`the box lists no gone.pzl: ${JSON.stringify(parts)}`);
+            if (!names('Saved games').includes('webtest.SV4')) fail(`the box lists no webtest.SV4: ${JSON.stringify(parts)}`);
+            if (names('Puzzle files you added').includes('animals.pzl')) fail('the box lists a bundled puzzle file');
+            await press('Escape');
+            if (await page.$eval('#files-box', (b) => !b.hidden)) fail('Escape did not close the box of your files');
+            if (!(await page.evaluate(() => document.activeElement === window.tavTerm.textarea))) fail('Escape in the box left the terminal without the focus');
+            // Deleted by clicks.
+            await page.click('#your-files');
+            await page.waitForSelector('#files-box:not([hidden])', { timeout: 3000 });
+            for (const [folder, name] of [[SAVES, 'webtest.SV4'], [USER_PUZZLES, 'gone.pzl']]) {
+                const said = await noticeAfter(page, `deleting ${name}`, () => page.click(`#files-list button[aria-label="Delete ${name}"]`));
+                if (said.text !== `Deleted ${name}.` || said.kind !== 'added') fail(`deleting ${name}: the notice says "${said.text}" (${said.kind})`);
+                if (await fileInGame(`${folder}/${name}`)) fail(`${name} is still in this tab's folder`);
+                if ((await storedFiles(folder)).includes(`${folder}/${name}`)) fail(`${name} is still in the browser's storage`);
+                if ((await listed()).some((p) => p.names.includes(name))) fail(`the box still lists ${name}`);
+            }
+            await page.click('#files-close');
+            // The other tab: its Restore finds no save of that suffix (no question whether to take the players) ...
+            await other.bringToFront();
+            await other.keyboard.press('F8');
+            await waitForText(other, 24, 6, 'Enter Character for Suffix');
+            await other.keyboard.press('4');
+            await waitForTextGone(other, 24, 6, 'Enter Character for Suffix');
+            await backAtTheGuess('the other tab after a restore of the deleted save', other);
+            if ((await row(other, 6)).includes('Restore players')) fail('the other tab restored the deleted save');
+            if (await fileInGame(`${SAVES}/webtest.SV4`, other)) fail('the other tab still has the deleted save after its Restore');
+            // ... and its chooser lists no deleted puzzle file.
+            await other.keyboard.press('F5');
+            await waitForText(other, 2, 24, 'Enter puzzle number');
+            if ((await screenText(other)).includes('gone.pzl')) fail(`the other tab's chooser lists the deleted gone.pzl:\n${await screenText(other)}`);
+            if (!(await screenText(other)).includes(TEST_FILE)) fail(`the other tab's chooser lists no ${TEST_FILE}`);
+            if (other.problems.length) fail(other.problems.join('\n'));
+        } finally {
+            await other.close();
+        }
+        await page.bringToFront();
+    }],
+
     ['a full storage refuses a 3 MB file at once and holds up nothing; a Save it refuses shows the failure box, and the game goes on', 40000, async () => {
         // The quota is the browser's for a site until its storage is first
         // used: each case takes a browser context of its own, quota set first.
@@ -892,6 +1342,9 @@ const steps = [
         try {
             await startTestGame('-1 -p1Ann');
             await goto(undefined, holder);
+            // The holder's tab came in front: the game's tab is seen again,
+            // or it would hold still (the error tone's pause waits for that).
+            await page.bringToFront();
             // A transaction on the saves' store kept open by one request after another.
             await holder.evaluate((dbName) => new Promise((resolve, reject) => {
                 const req = indexedDB.open(dbName);
@@ -974,6 +1427,271 @@ const steps = [
             await wide.close();
         }
     }],
+
+    ['every file the page loads is named in the page itself, so that all are asked for at once; the puzzles come in one bundle', 30000, async () => {
+        const context = await browser.createBrowserContext();
+        try {
+            const p = await newPage(context);
+            const asked = [];
+            p.on('request', (req) => asked.push(new URL(req.url()).pathname));
+            await goto(undefined, p);
+            await waitForText(p, 15, 24, 'Enter 1st character to change, ENTER to continue', 10000);
+            // What index.html names, the icons its manifest names (which the
+            // browser may fetch for itself) and the service worker, which the
+            // page registers once it has loaded.
+            const named = new Set(['/', '/sw.js']);
+            const html = readFileSync(path.join(site, 'index.html'), 'utf8');
+            for (const m of html.matchAll(/<(?:link|script)\b[^>]*?\b(?:href|src)="([^"]+)"/g)) named.add(new URL(m[1], server.url).pathname);
+            const manifest = JSON.parse(readFileSync(path.join(site, 'manifest.webmanifest'), 'utf8'));
+            for (const icon of manifest.icons) named.add(new URL(icon.src, server.url).pathname);
+            const unnamed = asked.filter((a) => !named.has(a));
+            if (unnamed.length) fail(`the page fetched files that index.html does not name, in a chain after it: ${unnamed.join(', ')}`);
+            for (const want of ['/page.js', '/page.css', '/xterm/xterm.js', '/tavrinel.js', '/tavrinel.wasm', '/puzzles.bin']) {
+                if (!asked.includes(want)) fail(`the page did not load ${want}: ${asked.join(', ')}`);
+            }
+            if (p.problems.length) fail(p.problems.join('\n'));
+        } finally {
+            await context.close();
+        }
+    }],
+
+    ['a bundle of puzzles cut short gives the whole files before the cut and says so; a missing one is told', 30000, async () => {
+        const bundle = readFileSync(path.join(site, 'puzzles.bin'));
+        // The files' names and where the third file's bytes begin.
+        const names = [];
+        let at = 8;
+        let third = 0;
+        while (at < bundle.length && names.length < 3) {
+            const n = bundle[at];
+            names.push(bundle.subarray(at + 1, at + 1 + n).toString('utf8'));
+            third = at + 1 + n + 4;
+            at = third + bundle.readUInt32LE(at + 1 + n);
+        }
+        // The game starts with the files it has; with none, it ends as a
+        // terminal game does when no folder holds one.
+        const cases = [
+            ['cut in its third file', { status: 200, body: bundle.subarray(0, third + 10) }, names.slice(0, 2),
+                'Some of the bundled puzzles could not be loaded (their bundle is cut short).'],
+            ['missing', { status: 404, body: 'Not found' }, [], 'The bundled puzzles could not be loaded (puzzles.bin: 404).'],
+        ];
+        if (names.length < 3) fail(`the bundle holds ${names.length} files`);
+        for (const [how, answer, files, said] of cases) {
+            const context = await browser.createBrowserContext();
+            try {
+                const p = await newPage(context);
+                await p.setRequestInterception(true);
+                p.on('request', (req) => {
+                    if (new URL(req.url()).pathname === '/puzzles.bin') req.respond({ ...answer, contentType: 'application/octet-stream' });
+                    else req.continue();
+                });
+                await goto(undefined, p);
+                if (files.length) {
+                    await waitForText(p, 15, 24, 'Enter 1st character to change, ENTER to continue', 10000);
+                } else {
+                    await p.waitForSelector('#end-box:not([hidden])', { visible: true, timeout: 10000 })
+                        .catch(() => fail(`a bundle ${how}: the game did not end for want of puzzle files`));
+                    const box = await p.$eval('#end-box', (b) => b.innerText);
+                    if (!box.includes('No puzzle files found')) fail(`a bundle ${how}: the end box says "${box}"`);
+                }
+                const inGame = await p.evaluate(() => (window.Module.FS).readdir('/usr/share/tavrinel/puzzles').filter((n) => n !== '.' && n !== '..').sort());
+                if (JSON.stringify(inGame) !== JSON.stringify(files)) fail(`a bundle ${how}: the game has ${JSON.stringify(inGame)}, not ${JSON.stringify(files)}`);
+                const notice = await p.$eval('#notice', (n) => n.textContent);
+                if (notice !== said) fail(`a bundle ${how}: the notice says "${notice}", not "${said}"`);
+                // The failed fetch of the missing bundle is what the case is about.
+                const problems = p.problems.filter((e) => !(answer.status === 404 && e.includes('puzzles.bin') && e.includes('404')));
+                if (problems.length) fail(problems.join('\n'));
+            } finally {
+                await context.close();
+            }
+        }
+    }],
+
+    ['the tones\' context is suspended 2 s after the last sound; a tone asked then resumes it, sounds and is stopped; one stopped before it could start never sounds', 40000, async () => {
+        const p = await newPage(browser);
+        try {
+            await p.evaluateOnNewDocument(recordTones);
+            // The key that closes the description box makes the context.
+            await startTestGame('-1 -p1Pat', p);
+            await expectSuspended(p, 'after the first key');
+            // A hit after the pause: its tone is asked of the suspended context.
+            const before = await p.evaluate(() => window.toneLog.length);
+            await p.keyboard.press('a');
+            await waitForText(p, 10, 5, '>A_');
+            const heard = await p.waitForFunction((from) => {
+                const t = window.toneLog.slice(from);
+                return t.length > 0 && t.every((x) => x.ended) ? t : false;
+            }, { timeout: 3000, polling: 50 }, before).then((h) => h.jsonValue()).catch(() => null);
+            const log = JSON.stringify(await p.evaluate((from) => window.toneLog.slice(from), before));
+            if (!heard || heard.map((t) => t.hz).join(' ') !== '750') fail(`the hit after a pause sounded ${log}, not one tone of 750 Hz that ended`);
+            if (!heard[0].started || !heard[0].stopped) fail(`the hit's tone after a pause was not started and stopped: ${log}`);
+            await expectSuspended(p, 'after the hit\'s tone');
+            // A tone asked of the suspended context through the seam, as the
+            // game asks it: it sounds once the context runs, and its stop comes.
+            const asked = await p.evaluate(async () => {
+                const web = window.Module.tavWeb;
+                const from = window.toneLog.length;
+                const state = window.audioContexts[0].state;
+                web.toneOn(440);
+                await new Promise((r) => setTimeout(r, 200));
+                const during = window.audioContexts[0].state;
+                web.toneOff();
+                await new Promise((r) => setTimeout(r, 100));
+                return { state, during, tones: window.toneLog.slice(from) };
+            });
+            if (asked.state !== 'suspended') fail(`the context was ${asked.state} when the tone was asked, not suspended`);
+            const t = asked.tones;
+            if (asked.during !== 'running' || t.length !== 1 || t[0].hz !== 440 || !t[0].started || !t[0].stopped || !t[0].ended) {
+                fail(`a tone asked of the suspended context: the context was ${asked.during} while it was on, the tones ${JSON.stringify(t)}`);
+            }
+            // Asked and stopped at once, before the context runs: nothing sounds,
+            // and the context goes quiet again.
+            await expectSuspended(p, 'after the tone asked through the seam');
+            const none = await p.evaluate(async () => {
+                const from = window.toneLog.length;
+                window.Module.tavWeb.toneOn(520);
+                window.Module.tavWeb.toneOff();
+                await new Promise((r) => setTimeout(r, 300));
+                return window.toneLog.slice(from);
+            });
+            if (none.some((x) => x.started)) fail(`a tone stopped before the context ran sounded: ${JSON.stringify(none)}`);
+            await expectSuspended(p, 'after a tone stopped before it started');
+            if (p.problems.length) fail(p.problems.join('\n'));
+        } finally {
+            await p.close();
+        }
+    }],
+
+    ['the page as an app: a manifest with icons of its sizes, a service worker that keeps every file of the site; with the network cut the page starts, plays and plays again', 60000, async () => {
+        appSite = path.join(scratch, 'site');
+        cpSync(site, appSite, { recursive: true });
+        appServer = await serve(appSite);
+        appContext = await browser.createBrowserContext();
+        app = await newPage(appContext);
+        await app.goto(pageUrl(appServer.url, 'animals -1 -p1Ann'), { waitUntil: 'load', timeout: 15000 });
+        await waitForText(app, 32, 8, ' DESCRIPTION ');
+        const manifest = await app.evaluate(async () => {
+            const link = document.querySelector('link[rel=manifest]');
+            const m = await (await fetch(link.href)).json();
+            const icons = [];
+            for (const icon of m.icons) {
+                const r = await fetch(new URL(icon.src, link.href));
+                const blob = await r.blob();
+                let size = null;
+                if (blob.type === 'image/png') {
+                    const bitmap = await createImageBitmap(blob);
+                    size = `${bitmap.width}x${bitmap.height}`;
+                }
+                icons.push({ ...icon, status: r.status, servedAs: blob.type, size });
+            }
+            return { ...m, icons };
+        });
+        for (const [key, want] of [['name', 'Tavrinel'], ['display', 'standalone'], ['start_url', './'], ['scope', './']]) {
+            if (manifest[key] !== want) fail(`the manifest's ${key} is ${JSON.stringify(manifest[key])}, not "${want}"`);
+        }
+        for (const size of ['192x192', '512x512']) {
+            if (!manifest.icons.some((i) => i.sizes === size && i.type === 'image/png' && i.size === size && i.status === 200)) {
+                fail(`the manifest has no PNG icon of ${size} that is that size: ${JSON.stringify(manifest.icons)}`);
+            }
+        }
+        for (const i of manifest.icons) if (i.status !== 200 || i.servedAs !== i.type) fail(`icon ${i.src}: ${i.status}, ${i.servedAs}`);
+        // Once active, the worker keeps every file of the site but itself,
+        // in one cache; and the browser finds nothing that keeps the page
+        // from installing as an app.
+        await activeWorker(app);
+        const cdp = await app.createCDPSession();
+        const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+        await cdp.detach();
+        // The test's own browser context is one of those that install nothing.
+        const errors = installabilityErrors.filter((e) => e.errorId !== 'in-incognito');
+        if (errors.length) fail(`the page cannot install as an app: ${JSON.stringify(errors)}`);
+        const listed = workerSite(readFileSync(path.join(appSite, 'sw.js'), 'utf8')).files.map(([f]) => f);
+        const everyFile = filesBelow(appSite).filter((f) => f !== 'sw.js');
+        if (JSON.stringify(listed) !== JSON.stringify(everyFile)) fail(`the worker lists ${listed.join(', ')}; the site has ${everyFile.join(', ')}`);
+        const kept = await keptFiles(app, appServer.url);
+        if (kept.names.length !== 1 || JSON.stringify(kept.files) !== JSON.stringify(everyFile)) fail(`kept: ${JSON.stringify(kept)}`);
+        // The network cut: the server gone and the browser offline.
+        await appServer.stop();
+        await app.setOfflineMode(true);
+        await app.reload({ waitUntil: 'load', timeout: 15000 });
+        await waitForText(app, 32, 8, ' DESCRIPTION ');
+        await app.keyboard.press('Space');
+        await waitForText(app, 30, 4, 'Puzzle: animals.pzl');
+        await quitAndPlayAgain(app);
+        await waitForText(app, 32, 8, ' DESCRIPTION ');
+        await app.keyboard.press('Space');
+        await waitForText(app, 30, 4, 'Puzzle: animals.pzl');
+    }],
+
+    ['an update of the site is taken whole: the page stays of its version until Play again takes the new one, when no other page is open; a half-copied site is not taken', 90000, async () => {
+        await app.setOfflineMode(false);
+        appServer = await serve(appSite, Number(new URL(app.url()).port));
+        const base = appServer.url;
+        const listed = workerSite(readFileSync(path.join(appSite, 'sw.js'), 'utf8'));
+        const names = listed.files.map(([f]) => f);
+        // Version 2: the page and its script changed, as a new build would.
+        const page = path.join(appSite, 'index.html');
+        writeFileSync(page, readFileSync(page, 'utf8').replace('</body>', '<!-- version 2 -->\n</body>'));
+        appendFileSync(path.join(appSite, 'page.js'), "\nwindow.tavSiteMark = 'version 2';\n");
+        const second = writeServiceWorker(appSite, workerTemplate, names);
+        if (second.version === listed.version) fail('a changed file did not change the version');
+        // A reload stays with version 1, whole, while version 2 installs and waits.
+        await app.reload({ waitUntil: 'load', timeout: 15000 });
+        await waitForText(app, 32, 8, ' DESCRIPTION ');
+        const found = await workerUpdate(app);
+        if (found !== 'installed') fail(`version 2 of the site did not install and wait: ${found}`);
+        await expectVersion(app, base, listed, null, second);
+        // Play again with another page of the site open keeps version 1 ...
+        const other = await newPage(appContext);
+        await other.goto(pageUrl(base, 'animals -1 -p1Bob'), { waitUntil: 'load', timeout: 15000 });
+        await waitForText(other, 32, 8, ' DESCRIPTION ');
+        await app.bringToFront();
+        await app.keyboard.press('Space');
+        await quitAndPlayAgain(app);
+        await waitForText(app, 32, 8, ' DESCRIPTION ');
+        const stayed = await app.evaluate(() => window.tavSiteMark === undefined && !!navigator.serviceWorker.controller);
+        if (!stayed) fail('Play again took version 2 while another page of version 1 was open');
+        await other.close();
+        // ... and takes it, whole, when it is the only one; the old cache goes.
+        await app.keyboard.press('Space');
+        await quitAndPlayAgain(app);
+        await waitForText(app, 32, 8, ' DESCRIPTION ');
+        await expectVersion(app, base, second, 'version 2');
+        // Version 3 half copied: its worker names a script the server does
+        // not have yet. Its install fails, and the page stays version 2.
+        const secondScript = readFileSync(path.join(appSite, 'page.js'));
+        appendFileSync(path.join(appSite, 'page.js'), "\nwindow.tavSiteMark = 'version 3';\n");
+        writeServiceWorker(appSite, workerTemplate, names);
+        writeFileSync(path.join(appSite, 'page.js'), secondScript);
+        await app.reload({ waitUntil: 'load', timeout: 15000 });
+        await waitForText(app, 32, 8, ' DESCRIPTION ');
+        const refused = await workerUpdate(app);
+        if (refused !== 'redundant' && refused !== 'none') fail(`a half-copied version 3 was not refused: ${refused}`);
+        await app.reload({ waitUntil: 'load', timeout: 15000 });
+        await waitForText(app, 32, 8, ' DESCRIPTION ');
+        await expectVersion(app, base, second, 'version 2');
+        if (app.problems.length) fail(app.problems.join('\n'));
+    }],
+
+    ['without a service worker (as over plain http to another machine) the page plays and plays again', 30000, async () => {
+        const context = await browser.createBrowserContext();
+        try {
+            const p = await newPage(context);
+            await p.evaluateOnNewDocument(() => {
+                delete Navigator.prototype.serviceWorker;
+            });
+            await goto('animals -1 -p1Ann', p);
+            await waitForText(p, 32, 8, ' DESCRIPTION ');
+            if (await p.evaluate(() => 'serviceWorker' in navigator)) fail('the page still has a service worker');
+            await p.keyboard.press('Space');
+            await waitForText(p, 30, 4, 'Puzzle: animals.pzl');
+            await quitAndPlayAgain(p);
+            await waitForText(p, 32, 8, ' DESCRIPTION ');
+            if ((await keptFiles(p, server.url)).names.length) fail('files were kept without a service worker');
+            if (p.problems.length) fail(p.problems.join('\n'));
+        } finally {
+            await context.close();
+        }
+    }],
 ];
 
 runSteps('page_test', steps, {
@@ -981,6 +1699,7 @@ runSteps('page_test', steps, {
     cleanup: async () => {
         if (browser) await browser.close();
         if (server) await server.stop();
+        if (appServer) await appServer.stop();
         rmSync(scratch, { recursive: true, force: true });
     },
     totalMs: 300000,

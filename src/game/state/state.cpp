@@ -4,7 +4,7 @@ GameState game;
 
 void resetGameState() { game = GameState{}; }
 
-bool nameIsSet(const char* name) { return static_cast<int8_t>(name[0]) > 32; }
+bool nameIsSet(const char* name) { return static_cast<uint8_t>(name[0]) > ' '; }
 
 PlayerStats freshStats() { return PlayerStats{}; }
 
@@ -46,6 +46,12 @@ int guessSecondsAllowed(const GameSettings& settings) {
 
 void raiseMostMisses(PlayerStats& stats) {
     if (stats.mostMisses < stats.misses) stats.mostMisses = stats.misses;
+}
+
+int32_t playerPoints(const PlayerStats& stats) {
+    int32_t points = static_cast<int32_t>(stats.clues) + 3 * static_cast<int32_t>(stats.solutions);
+    if (stats.leastMisses < 10) points += 10 - static_cast<int32_t>(stats.leastMisses);
+    return points;
 }
 
 int listedPlayerCount() {

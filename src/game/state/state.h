@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/state/captions.h"
 #include "platform/console.h"
 #include "platform/shortname.h"
 #include "puzzlefile/format/layout.h"  // the sizes the files fix: players, names, items, lines
@@ -78,8 +79,8 @@ struct GameState {
     PressRecord leftPress;
     PressRecord rightPress;
 
-    // The elapsed seconds last drawn on the title bar; carried from one
-    // input wait to the next.
+    // The elapsed seconds last drawn on the title bar; NaN once the title
+    // bar was drawn again, so that the next value is drawn whatever it is.
     double lastElapsedShown = 999.0;
 
     // The money wheel: 30 slots and 4 repeats of the first ones, in dollars
@@ -91,14 +92,23 @@ struct GameState {
 
     // The chooser's default entry, advanced at every listing.
     int16_t defaultFileNumber = 0;
+
+    // Whether captions are shown. The start-up takes it from
+    // TAVRINEL_CAPTIONS (auto when unset); off until then, so that a game
+    // set up without a start-up (a test's) shows no caption unless asked.
+    CaptionSetting captionSetting = CaptionSetting::Off;
+    // The caption on show, if any, drawn by the menu bar's drawing while it
+    // lasts.
+    Caption caption;
 };
 
 extern GameState game;
 
 void resetGameState();
 
-// A name counts as entered when its first byte, as a signed 8-bit value, is
-// above 32 (so bytes 128..255, blanks and control codes do not).
+// A name counts as entered when its first byte, taken unsigned, is above 32:
+// a letter of the upper half (an accented first letter) counts; an empty
+// name, a blank and a control code first do not.
 bool nameIsSet(const char* name);
 
 PlayerStats freshStats();
@@ -136,6 +146,11 @@ int guessSecondsAllowed(const GameSettings& settings);
 
 // A player's most misses in a puzzle rise to the misses of this one.
 void raiseMostMisses(PlayerStats& stats);
+
+// A player's points, which the players' table shows in points mode: clues
+// + 3 x solutions + (10 - leastMisses when leastMisses < 10), the bonus
+// counted once, from the best puzzle.
+int32_t playerPoints(const PlayerStats& stats);
 
 // The players the players' table lists: the first playerCount of them.
 int listedPlayerCount();

@@ -102,6 +102,8 @@ public:
         if (terminal_ != nullptr) terminal_->bell();
         if (session_) session_->bell();
     }
+    // Without a terminal nothing sounds here: the captions are on by default.
+    RealTones realTones() override { return terminal_ ? terminal_->realTones() : RealTones::No; }
     // The devices' terminals report clicks, whatever the host's does.
     bool hasMouse() override { return true; }
     VideoMode initialVideoMode() override { return terminal_ ? terminal_->initialVideoMode() : VideoColour; }
@@ -116,6 +118,13 @@ public:
     }
     void playersChanged(const PlayersShown& players) override {
         if (session_) session_->playersChanged(players);
+    }
+    void inputExpected(InputKind kind) override {
+        if (terminal_ != nullptr) terminal_->inputExpected(kind);
+        if (session_) session_->inputExpected(kind);
+    }
+    void captionTold(const std::string& text) override {
+        if (session_) session_->caption(text);
     }
     [[noreturn]] void endProgram(int status) override;
 

@@ -13,10 +13,21 @@ namespace {
 // may show what an earlier connection left.
 constexpr const char* ScreenReset = "\x1b[0m\x1b[2J";
 
-std::string utf8FromCp437(const std::string& bytes) {
+std::string utf8FromCp437(std::string_view bytes) {
     std::string text;
     for (char c : bytes) appendUtf8(text, cp437ToUnicode[static_cast<uint8_t>(c)]);
     return text;
+}
+
+const char* expectedName(InputKind kind) {
+    switch (kind) {
+    case InputKind::Text: return "text";
+    case InputKind::Character: return "character";
+    case InputKind::YesNo: return "yesno";
+    case InputKind::Number: return "number";
+    case InputKind::Keys: break;
+    }
+    return "keys";
 }
 
 const char* allowedName(PlayerInput allowed) {
@@ -363,6 +374,7 @@ std::string HostSession::stateMessage() const {
         .field("paused", paused_)
         .field("turn", named ? gate_.player + 1 : 0)
         .field("allow", named ? allowedName(gate_.allowed) : "none")
+        .field("expect", expectedName(expected_))
         .finish();
 }
 
@@ -411,6 +423,18 @@ void HostSession::acceptInputFrom(const InputGate& gate) {
     if (gate == gate_) return;
     gate_ = gate;
     stateChanged_ = true;
+}
+
+void HostSession::inputExpected(InputKind kind) {
+    if (kind == expected_) return;
+    expected_ = kind;
+    stateChanged_ = true;
+}
+
+void HostSession::caption(std::string_view text) {
+    const std::string message = JsonWriter().field("t", "caption").field("text", utf8FromCp437(text)).finish();
+    for (const Connection& c : connections_)
+        if (c.welcomed) outbox_.sendText(c.id, message);
 }
 
 void HostSession::playersChanged(const PlayersShown& players) {

@@ -94,6 +94,9 @@ public:
     void setPaused(bool paused);
     void acceptInputFrom(const InputGate& gate);
     void playersChanged(const PlayersShown& players);
+    void inputExpected(InputKind kind);
+    // An event's caption (code page 437), for every device.
+    void caption(std::string_view text);
     // The next input the gate lets through, dropping those before it that it
     // refuses; None when there is none.
     InputEvent takeInput();
@@ -173,6 +176,7 @@ private:
     InputGate gate_ = HostOnly;
     PlayersShown players_;
     bool paused_ = false;
+    InputKind expected_ = InputKind::Keys;
     std::deque<InputEvent> inputs_;
 
     bool seatsChanged_ = false;

@@ -92,6 +92,11 @@ public:
         if (device_) device_->stop();
     }
 
+    RealTones realTones() override {
+        std::lock_guard lock(mutex_);
+        return chosen_ ? realTonesOf(path_) : RealTones::NotKnownYet;
+    }
+
 private:
     void (*ringBell_)();
     BellGate gate_;  // used by the game's thread only

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/backend.h"  // ToneKind
+#include "platform/backend.h"  // ToneKind, RealTones
 
 class ToneOutput {
 public:
@@ -13,6 +13,9 @@ public:
     // Starts a tone; never blocks (the caller's delay is the tone's length).
     virtual void start(int frequencyHz, ToneKind kind) = 0;
     virtual void stop() = 0;
+    // Whether the tones sound as real tones: a device that opened does; the
+    // output that chooses among them answers NotKnownYet until it has chosen.
+    virtual RealTones realTones() { return RealTones::Yes; }
 };
 
 // Chooses the sound path (TAVRINEL_SOUND: auto, speaker, pcm, bell, off) and

@@ -190,6 +190,8 @@ public:
         if (tone_) tone_->stop();
     }
     void bell() override;
+    // From the tone output's choice; not known before open.
+    RealTones realTones() override { return tone_ ? tone_->realTones() : RealTones::NotKnownYet; }
     bool hasMouse() override { return mouse_; }
     VideoMode initialVideoMode() override;
     void setRendering(VideoMode videoMode, bool direct) override;

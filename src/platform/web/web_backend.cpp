@@ -55,6 +55,17 @@ EM_ASYNC_JS(void, tav_web_js_refresh_files, (), {
     await Module.tavWeb.refreshFiles();
 });
 
+// seam.js: realTones. 0 not known yet, 1 yes, 2 no: the values of RealTones.
+EM_JS(int, tav_web_js_real_tones, (), { return Module.tavWeb.realTones(); });
+
+// seam.js: inputExpected, with the name of the InputKind (in its order).
+EM_JS(void, tav_web_js_input_expected, (int kind), {
+    Module.tavWeb.inputExpected(['keys', 'text', 'character', 'yesno', 'number'][kind] || 'keys');
+});
+
+// seam.js: suspendedMs.
+EM_JS(double, tav_web_js_suspended_ms, (), { return Module.tavWeb.suspendedMs(); });
+
 // seam.js: toneOn, toneOff, bell, print and ended.
 EM_JS(void, tav_web_js_tone_on, (int frequencyHz), { Module.tavWeb.toneOn(frequencyHz); });
 EM_JS(void, tav_web_js_tone_off, (), { Module.tavWeb.toneOff(); });
@@ -113,13 +124,21 @@ public:
     }
     int64_t monotonicMs() override { return static_cast<int64_t>(emscripten_get_now()); }
     int64_t calendarMs() override { return static_cast<int64_t>(tav_web_js_calendar_ms()); }
-    int64_t suspendedMs() override { return 0; }
+    // The time the page was hidden (another tab in front, the window
+    // minimised): the players could not see the screen then.
+    int64_t suspendedMs() override { return static_cast<int64_t>(tav_web_js_suspended_ms()); }
     void sleepMs(int ms) override {
         if (ms > 0) tav_web_js_sleep(ms);
     }
     void toneOn(int frequencyHz, ToneKind) override { tav_web_js_tone_on(frequencyHz); }
     void toneOff() override { tav_web_js_tone_off(); }
     void bell() override { tav_web_js_bell(); }
+    RealTones realTones() override {
+        const int answer = tav_web_js_real_tones();
+        if (answer == static_cast<int>(RealTones::Yes)) return RealTones::Yes;
+        if (answer == static_cast<int>(RealTones::No)) return RealTones::No;
+        return RealTones::NotKnownYet;
+    }
     bool hasMouse() override { return true; }
     VideoMode initialVideoMode() override { return VideoColour; }
     void setRendering(VideoMode videoMode, bool direct) override {
@@ -132,6 +151,10 @@ public:
         return reason;
     }
     void refreshStoredFiles() override { tav_web_js_refresh_files(); }
+    void inputExpected(InputKind kind) override {
+        static_assert(static_cast<int>(InputKind::Number) == 4, "the names in tav_web_js_input_expected");
+        tav_web_js_input_expected(static_cast<int>(kind));
+    }
     [[noreturn]] void endProgram(int status) override {
         close();
         tav_web_js_ended(status);

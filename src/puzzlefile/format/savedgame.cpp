@@ -28,14 +28,14 @@ std::vector<uint8_t> encodeSavedGame(const SavedGame& saved) {
 }
 
 std::optional<SavedGame> decodeSavedGame(std::span<const uint8_t> bytes) {
-    if (bytes.size() < SavedGameFixedBytes) return std::nullopt;
+    if (bytes.size() < SavedGameFixedBytes || bytes.size() > MaxSavedGameFileBytes) return std::nullopt;
     SavedGame saved;
     const uint8_t* at = bytes.data();
     saved.puzzleCount = get16(at);
     saved.puzzlesPlayed = get16(at + 2);
     const int count = saved.puzzleCount;
     if (count < 0 || count > MaxPuzzles) return std::nullopt;
-    if (bytes.size() != SavedGameFixedBytes + OffsetBytes * static_cast<size_t>(count)) return std::nullopt;
+    if (bytes.size() < SavedGameFixedBytes + OffsetBytes * static_cast<size_t>(count)) return std::nullopt;
     if (saved.puzzlesPlayed < 0 || saved.puzzlesPlayed > count) return std::nullopt;
     at += 4;
     for (int k = 0; k < count; ++k, at += OffsetBytes) saved.puzzleOffset[k] = readLe32(at);

@@ -22,15 +22,19 @@ struct SavedGame {
     int16_t playerCount = 1;    // 1..MaxPlayers
 };
 
-// The file's length without its table, and at the most.
+// The records' length without the table, and at the most.
 constexpr size_t SavedGameFixedBytes = 2 + 2 + MaxPlayers * PlayerNameBytes + MaxPlayers * StatsPerPlayer * 2 + 2 + 2;
 constexpr size_t MaxSavedGameBytes = SavedGameFixedBytes + OffsetBytes * MaxPuzzles;
+// A file may hold bytes after its records, which are ignored, up to this
+// length in all; a longer one is no saved game.
+constexpr size_t MaxSavedGameFileBytes = 64 * 1024;
 
 // The bytes of `saved`, whose counts must be in their ranges.
 std::vector<uint8_t> encodeSavedGame(const SavedGame& saved);
 
-// The record of a saved game file, or nothing when the bytes are not one: a
-// length other than that of its table, a count, a played count, a number of
-// players or a current player out of its range. A name's last byte is taken
-// as its end.
+// The record of a saved game file, or nothing when the bytes are not one:
+// shorter than the records its count declares or longer than
+// MaxSavedGameFileBytes, a count, a played count, a number of players or a
+// current player out of its range. The bytes after the records are
+// ignored; a name's last byte is taken as its end.
 std::optional<SavedGame> decodeSavedGame(std::span<const uint8_t> bytes);
