@@ -271,6 +271,40 @@ try {
     }
     check((await hostRoundTrip(2000)) < 2000, 'the host opens and closes Help');
 
+    // --- The page's files, and nothing else ---------------------------------------
+    await section('The page files', async () => {
+        const base = `http://127.0.0.1:${port}`;
+        const root = await fetch(`${base}/`);
+        const body = await root.text();
+        check(root.status === 200 && root.headers.get('content-type') === 'text/html; charset=utf-8' &&
+              body.includes('remote.js'), '/ is the remote page, as HTML');
+        check(root.headers.get('x-content-type-options') === 'nosniff' &&
+              root.headers.get('referrer-policy') === 'no-referrer' &&
+              /default-src 'self'/.test(root.headers.get('content-security-policy') ?? ''),
+              'with nosniff, no referrer and a policy of its own origin');
+        const script = await fetch(`${base}/xterm/xterm.js`);
+        check(script.status === 200 && script.headers.get('content-type') === 'text/javascript; charset=utf-8' &&
+              (await script.text()).length > 10000, 'xterm.js is served as JavaScript');
+        const statuses = [];
+        for (const [what, request] of [
+            ['a path off the list', fetch(`${base}/index.html`)],
+            ['the socket path without an upgrade', fetch(`${base}/ws`)],
+            ['a POST', fetch(`${base}/`, { method: 'POST' })],
+            ['a body', fetch(`${base}/`, { method: 'PUT', body: 'x'.repeat(100000) })],
+        ]) {
+            const response = await request;
+            statuses.push(`${what}: ${response.status}`);
+        }
+        check(statuses.join(', ') === 'a path off the list: 404, ' +
+              'the socket path without an upgrade: 400, a POST: 405, a body: 413', statuses.join(', '));
+        // A path that climbs out, sent as it is (fetch would tidy it first).
+        const raw = await rawClient(port);
+        raw.socket.write(`GET /xterm/../../remote.html HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`);
+        await until(() => raw.received.includes('\r\n\r\n'), 3000, 'an answer');
+        check(raw.received.toString().startsWith('HTTP/1.1 404'), 'a path that climbs out of the folder: 404');
+        raw.socket.destroy();
+    });
+
     // --- A wrong Origin, no Origin, a wrong room key, no hello ------------------------------
     await section('A wrong Origin, no Origin', async () => {
         const foreign = new Device(link, { origin: 'http://evil.example' });

@@ -111,15 +111,28 @@ bool plausibleKey(const char* key) {
     return true;
 }
 
+// Marks a request whose headers have come.
+int HeadersRead = 0;
+
 MHD_Result onRequest(void* server, MHD_Connection* connection, const char* url, const char* method, const char*,
                      const char*, size_t* uploadSize, void** state) {
-    // A body, if one comes, is read and dropped: the answer was given at the
-    // first call.
-    if (*state != nullptr) {
+    if (*state == nullptr) {
+        // No request here has a body: one that brings one is refused at
+        // once, before it is read, and its connection closed after.
+        const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
+        const bool body = (length != nullptr && std::strcmp(length, "0") != 0) ||
+                          MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Transfer-Encoding") != nullptr;
+        if (body) return respondText(connection, MHD_HTTP_CONTENT_TOO_LARGE, "No body here\n");
+        // Otherwise the answer goes at the next call, once libmicrohttpd
+        // has the request whole, so that the connection stays open for the
+        // page's next file.
+        *state = &HeadersRead;
+        return MHD_YES;
+    }
+    if (*uploadSize != 0) {
         *uploadSize = 0;
         return MHD_YES;
     }
-    *state = server;
     return static_cast<HostServer*>(server)->request(connection, url, method, uploadSize) ? MHD_YES : MHD_NO;
 }
 
