@@ -210,6 +210,7 @@ private:
     void showSizeNotice(bool resized);
     void putCell(int row, int column, const Cell& cell);
     void setCursorVisibility(int visibility);
+    OutputLooks outputLooks() const { return {videoMode_, scheme_, hasDim_, hasUnderline_}; }
 
     bool open_ = false;
     bool everOpened_ = false;
@@ -221,6 +222,7 @@ private:
     std::string wideName_;  // the 256-colour description, when one is opened
     ColourScheme scheme_ = ColourScheme::None;
     bool hasDim_ = false;
+    bool hasUnderline_ = false;
     int pairOffset_ = 0;  // added to every pair number (1: pair 0 is the default)
     VideoMode videoMode_ = VideoColour;
     bool direct_ = true;
@@ -257,6 +259,7 @@ const char* TerminalBackend::chooseDescription(const char* term, int termColours
     colours.colours = termColours;
     colours.provenWide =
         environmentSet("XTERM_VERSION") || environmentSet("COLORTERM") || environmentSet("VTE_VERSION");
+    colours.underScreen = environmentSet("STY");
     char wide[96];
     if (!noColorRequested() && colours.colours < 256 && wideVariantName(term, wide, sizeof wide)) {
         TerminalProbe probe = probeTerminal(wide);
@@ -351,7 +354,7 @@ bool TerminalBackend::open(std::string& reason) {
     keepCrashReset(modes_.crash);
 
     tone_ = makeToneOutput(&ringTerminalBell);
-    diff_.setLooks({videoMode_, scheme_, hasDim_});
+    diff_.setLooks(outputLooks());
     diff_.setWholeRows(!direct_);
     diff_.invalidate();
     knownLines_ = LINES;
@@ -364,17 +367,11 @@ bool TerminalBackend::open(std::string& reason) {
 void TerminalBackend::setUpColours() {
     scheme_ = ColourScheme::None;
     hasDim_ = (termattrs() & A_DIM) != 0;
+    hasUnderline_ = (termattrs() & A_UNDERLINE) != 0;
     if (noColorRequested() || !has_colors()) return;
     start_color();
-    if (usePcPalette(colourRequest_, COLORS) && COLOR_PAIRS >= pairsNeeded(ColourScheme::Pc)) {
-        scheme_ = ColourScheme::Pc;
-    } else if (COLORS >= 16 && COLOR_PAIRS >= pairsNeeded(ColourScheme::Sixteen)) {
-        scheme_ = ColourScheme::Sixteen;
-    } else if (COLORS >= 8 && COLOR_PAIRS >= pairsNeeded(ColourScheme::Eight)) {
-        scheme_ = ColourScheme::Eight;
-    } else {
-        return;
-    }
+    scheme_ = colourSchemeFor(colourRequest_, COLORS, COLOR_PAIRS, environmentSet("STY"));
+    if (scheme_ == ColourScheme::None) return;
     // Curses puts the terminal back to pair 0 after every update. Where
     // there is room, every cell gets a pair of its own from 1 on and pair 0
     // stays the terminal's default colours, so that this reset costs a few
@@ -540,7 +537,7 @@ void TerminalBackend::setRendering(VideoMode videoMode, bool direct) {
     VideoMode mode = videoMode == VideoBlackAndWhite || videoMode == VideoMonochrome ? videoMode : VideoColour;
     videoMode_ = mode;
     direct_ = direct;
-    diff_.setLooks({videoMode_, scheme_, hasDim_});  // new looks: the next present is whole
+    diff_.setLooks(outputLooks());  // new looks: the next present is whole
     diff_.setWholeRows(!direct_);
 }
 
@@ -611,7 +608,8 @@ void TerminalBackend::showSizeNotice(bool resized) {
 }
 
 void TerminalBackend::putCell(int row, int column, const Cell& cell) {
-    CellLook look = glyphLook(cell.ch, cell.attr, videoMode_, scheme_, hasDim_);
+    CellLook look = glyphLook(cell.ch, cell.attr, videoMode_, scheme_, hasDim_, hasUnderline_);
+    const uint8_t ch = hiddenText(cell.attr) ? ' ' : cell.ch;  // shown as a blank in every mode
     // Without colour every cell keeps the terminal's own colours (pair 0).
     bool coloured = videoMode_ == VideoColour && scheme_ != ColourScheme::None;
     short pair = static_cast<short>(coloured ? look.pair + pairOffset_ : 0);
@@ -626,12 +624,12 @@ void TerminalBackend::putCell(int row, int column, const Cell& cell) {
     // The bottom-right cell reports ERR (the cursor cannot move past it)
     // although it is written: the results are not errors.
     if (utf8_) {
-        wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode[cell.ch]), L'\0'};
+        wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode[ch]), L'\0'};
         cchar_t glyph;
         setcchar(&glyph, text, attributes, pair, nullptr);
         mvwadd_wch(stdscr, row, column, &glyph);
     } else {
-        GlyphStandIn standIn = glyphStandIn(cell.ch);
+        GlyphStandIn standIn = glyphStandIn(ch);
         chtype glyph = standIn.acs ? NCURSES_ACS(standIn.acs)
                                    : static_cast<chtype>(static_cast<unsigned char>(standIn.ascii));
         mvwaddch(stdscr, row, column, glyph | attributes | COLOR_PAIR(pair));
