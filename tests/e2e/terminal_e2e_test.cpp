@@ -16,7 +16,7 @@
 namespace {
 
 const char* const SmallFile = "small.pzl";
-const char* const Notice = "Make the window at least 80x25 to go on; Ctrl+C quits.";
+const char* const Notice = "Make the window 10 columns wider and 5 rows taller to go on.";
 
 // What one cell of the screen shows, everything a player can see of it.
 struct Seen {

@@ -25,6 +25,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/cell_look.h"
 #include "platform/cp437.h"
@@ -33,6 +34,7 @@
 #include "platform/printable.h"
 #include "platform/screen_diff.h"
 #include "platform/terminal/glyph_stand_in.h"
+#include "platform/terminal/size_notice.h"
 #include "platform/terminal/sound.h"
 #include "platform/terminal/terminal_modes.h"
 #include "platform/terminal/terminal_probe.h"
@@ -196,8 +198,11 @@ private:
     const char* chooseDescription(const char* term, int colours);
     void setUpColours();
     void prepareModes(const char* term);
+    void keepCrashResetString();
     void enterTerminalModes();
     void leaveTerminalModes();
+    void askToGrow();
+    void putSizeBack();
     void suspend();
     void printTo(FILE* stream, const char* text);
     void installSignalHandlers();
@@ -227,6 +232,11 @@ private:
     VideoMode videoMode_ = VideoColour;
     bool direct_ = true;
     ModeBytes modes_;
+    TerminalEnvironment environment_;
+    // The size the window had when it was asked to grow, and the size asked
+    // for: none while no request stands.
+    WindowSize grownFrom_;
+    WindowSize grownTo_;
     KeyDecoder decoder_;
     std::unique_ptr<ToneOutput> tone_;
     int soundingHz_ = 0;  // the tone asked for now, 0 for none
@@ -301,6 +311,10 @@ bool TerminalBackend::open(std::string& reason) {
         return false;
     }
     colourRequest_ = parseColourRequest(std::getenv("TAVRINEL_COLORS"));
+    environment_.term = term;
+    environment_.tmux = environmentSet("TMUX");
+    environment_.screen = environmentSet("STY");
+    environment_.xtermVersion = environmentSet("XTERM_VERSION");
     // The handlers come before anything is changed or sent: a signal from
     // here on finds the way to give the terminal back (or nothing to give
     // back yet), and curses, finding them set, installs none of its own.
@@ -351,7 +365,7 @@ bool TerminalBackend::open(std::string& reason) {
     setUpColours();
     videoMode_ = initialVideoMode();
     prepareModes(term);
-    keepCrashReset(modes_.crash);
+    keepCrashResetString();
 
     tone_ = makeToneOutput(&ringTerminalBell);
     diff_.setLooks(outputLooks());
@@ -411,16 +425,24 @@ void TerminalBackend::prepareModes(const char* term) {
     modes_ = modeBytes(strings);
 }
 
+// The crash handler's string: every mode taken back, and the window's size
+// put back while it is the size it was asked to grow to.
+void TerminalBackend::keepCrashResetString() {
+    keepCrashReset(modes_.crash + resizeBytes(sizeToPutBack(grownFrom_, grownTo_, {LINES, COLS})));
+}
+
 // The one place every mode the game uses is set: the game's line
 // discipline, the alternate screen and the cursor (curses: at start its
 // first update sends what newterm queued, after a suspend its next update
 // sets them again and repaints), then the keypad's application mode, the
-// mouse reports and Alt as Escape. At start and on continuing after Ctrl+Z.
+// mouse reports and Alt as Escape, and a window too small asked to grow.
+// At start and on continuing after Ctrl+Z.
 void TerminalBackend::enterTerminalModes() {
     reset_prog_mode();
     followTerminalSize();  // resized while suspended: curses repaints at the new size
     doupdate();
     writeToTerminal(modes_.on);
+    askToGrow();
 }
 
 // Takes back everything enterTerminalModes set, and the terminal's line
@@ -428,7 +450,35 @@ void TerminalBackend::enterTerminalModes() {
 void TerminalBackend::leaveTerminalModes() {
     endwin();
     writeToTerminal(modes_.off);
+    putSizeBack();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios_);
+}
+
+// Asks a window smaller than the screen, once each time the terminal is
+// taken (at start, and on continuing after Ctrl+Z when it is small again),
+// to grow to fit it. A terminal that obeys sends a size change, after which
+// the screen is drawn; one that does not leaves the notice.
+void TerminalBackend::askToGrow() {
+    const WindowSize now{LINES, COLS};
+    const WindowSize request = growRequest(now, environment_);
+    if (request.none()) return;
+    writeToTerminal(resizeBytes(request));
+    grownFrom_ = now;
+    grownTo_ = request;
+    keepCrashResetString();
+}
+
+// Gives the window back the size it had before it was asked to grow, if it
+// grew and is still that size; a size the user chose since stays.
+void TerminalBackend::putSizeBack() {
+    WindowSize now{LINES, COLS};
+    struct winsize size;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        now = {size.ws_row, size.ws_col};
+    writeToTerminal(resizeBytes(sizeToPutBack(grownFrom_, grownTo_, now)));
+    grownFrom_ = {};
+    grownTo_ = {};
+    keepCrashResetString();
 }
 
 // Ctrl+Z: the terminal is given back, the program stops as the signal's
@@ -585,6 +635,7 @@ bool TerminalBackend::followTerminalSize() {
         clearok(curscr, TRUE);  // what the terminal shows after a resize is unknown
         diff_.invalidate();
         changed = true;
+        keepCrashResetString();  // a crash puts the size back only while it is the one asked for
     }
     originRow_ = LINES > ScreenRows ? (LINES - ScreenRows) / 2 : 0;
     originColumn_ = COLS > ScreenColumns ? (COLS - ScreenColumns) / 2 : 0;
@@ -594,12 +645,9 @@ bool TerminalBackend::followTerminalSize() {
 void TerminalBackend::showSizeNotice(bool resized) {
     if (noticeShown_ && !resized) return;
     werase(stdscr);
-    char text[2][96];
-    std::snprintf(text[0], sizeof text[0], "Tavrinel needs a terminal of %dx%d; this one is %dx%d.",
-                  ScreenColumns, ScreenRows, COLS, LINES);
-    std::snprintf(text[1], sizeof text[1], "Make the window at least %dx%d to go on; Ctrl+C quits.",
-                  ScreenColumns, ScreenRows);
-    for (int line = 0; line < 2 && line < LINES; ++line) mvwaddnstr(stdscr, line, 0, text[line], COLS);
+    const std::vector<std::string> lines = sizeNoticeLines({LINES, COLS}, environment_);
+    for (size_t line = 0; line < lines.size(); ++line)
+        mvwaddnstr(stdscr, static_cast<int>(line), 0, lines[line].c_str(), COLS);
     setCursorVisibility(0);
     wnoutrefresh(stdscr);
     doupdate();
