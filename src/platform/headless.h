@@ -109,6 +109,8 @@ public:
     const std::string& stdoutText() const { return stdout_; }
     const std::string& stderrText() const { return stderr_; }
     bool isOpen() const { return open_; }
+    // Whether the program asked endProgram to wait for Enter (pauseAtEnd).
+    bool pausesAtEnd() const { return pausesAtEnd_; }
     void refuseOpen(const std::string& reason) { refusal_ = reason; }
     // From now on keepWrittenFiles answers with `reason` (empty: kept).
     void refuseToKeepFiles(const std::string& reason) { keepRefusal_ = reason; }
@@ -152,6 +154,7 @@ public:
         if (onRefresh_) onRefresh_();
     }
     [[noreturn]] void endProgram(int status) override { throw ProgramExit{status}; }
+    void pauseAtEnd() override { pausesAtEnd_ = true; }
 
 private:
     struct Entry {
@@ -179,6 +182,7 @@ private:
     int columns_ = ScreenColumns;
     int rows_ = ScreenRows;
     int notices_ = 0;
+    bool pausesAtEnd_ = false;
 
     bool mouse_ = true;
     VideoMode initialMode_ = VideoColour;

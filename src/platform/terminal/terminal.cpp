@@ -8,6 +8,7 @@
 #include "platform/terminal/terminal.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -193,6 +194,7 @@ public:
     VideoMode initialVideoMode() override;
     void setRendering(VideoMode videoMode, bool direct) override;
     [[noreturn]] void endProgram(int status) override;
+    void pauseAtEnd() override { pauseAtEnd_ = true; }
 
 private:
     const char* chooseDescription(const char* term, int colours);
@@ -258,6 +260,7 @@ private:
     int originRow_ = 0;          // where the screen's top-left cell stands (0-based)
     int originColumn_ = 0;
     bool noticeShown_ = false;
+    bool pauseAtEnd_ = false;
 };
 
 // The description to open the screen with: TERM's own, or its 256-colour
@@ -561,9 +564,29 @@ void TerminalBackend::printTo(FILE* stream, const char* text) {
     std::fflush(stream);
 }
 
+// Asks on the controlling terminal for Enter and waits for it (or for the
+// terminal to go away). Keys pressed before the question are not its answer.
+void waitForEnter() {
+    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return;  // no terminal to ask on
+    static const char question[] = "Press Enter to close this window";
+    ssize_t written = write(tty, question, sizeof question - 1);
+    (void)written;
+    tcflush(tty, TCIFLUSH);
+    char c = 0;
+    for (;;) {
+        ssize_t n = read(tty, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || c == '\n' || c == '\r') break;
+    }
+    ::close(tty);
+}
+
 void TerminalBackend::endProgram(int status) {
     close();
     std::fflush(nullptr);
+    // A signal asked for the end at once, and a hang-up left no window.
+    if (pauseAtEnd_ && status < 128) waitForEnter();
     std::exit(status);
 }
 
