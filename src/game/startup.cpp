@@ -28,7 +28,7 @@ const char* const UsageText =
     "       allowed; the default is every *.pzl file): those of the current\n"
     "       directory, or, when it has none, those of the puzzle folders\n"
     "\n"
-    "Any switch but -c and -b skips the options screen:\n"
+    "Any switch but -c, -b and --pause-at-end skips the options screen:\n"
     "  -1 .. -4       number of players\n"
     "  -p1NAME .. -p4NAME\n"
     "                 name of player 1 to 4 (joined to the switch; -p2 to -p4\n"
@@ -41,6 +41,8 @@ const char* const UsageText =
     "  -n             no noise\n"
     "  -c             black-and-white screen\n"
     "  -b             send each changed row whole\n"
+    "  --pause-at-end at the end, wait for Enter before the window closes (a\n"
+    "                 desktop menu's entry starts the game with it)\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
@@ -66,6 +68,7 @@ const char* const UsageText =
 namespace {
 
 constexpr const char* DefaultPattern = "*.pzl";
+constexpr const char* PauseAtEndSwitch = "--pause-at-end";
 [[noreturn]] void endWithMessage(const char* text, int status) {
     activeBackend().printStdout(text);
     endProgram(status);
@@ -90,6 +93,8 @@ int firstArgumentPass(int argc, const char* const* argv) {
             setVideoMode(VideoBlackAndWhite);
         } else if (std::strcmp(a, "-b") == 0) {
             setDirectVideo(false);
+        } else if (std::strcmp(a, PauseAtEndSwitch) == 0) {
+            // how the program ends, no option of the game
         } else if (a[0] == '-') {
             ++options;
         }
@@ -122,6 +127,9 @@ void applyOptionTable(int argc, const char* const* argv) {
 
 void runProgram(int argc, const char* const* argv) {
     Backend& backend = activeBackend();
+    // First, so that every ending after it waits, --help's and the failures' too.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], PauseAtEndSwitch) == 0) backend.pauseAtEnd();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             backend.printStdout(UsageText);

@@ -15,8 +15,9 @@
 // when it does not begin with '-' and has at most 8 bytes, else "*.pzl".
 void patternFromArguments(int argc, const char* const* argv, char pattern[ShortNameFieldBytes]);
 
-// The first pass: "-c" sets video mode 2, "-b" turns directVideo off; every
-// other argument beginning with '-' counts as an option. Returns the count.
+// The first pass: "-c" sets video mode 2, "-b" turns directVideo off;
+// "--pause-at-end" (read by runProgram) is no option either; every other
+// argument beginning with '-' counts as an option. Returns the count.
 int firstArgumentPass(int argc, const char* const* argv);
 
 // The second pass: applies the option table to every argument in order.

@@ -180,4 +180,12 @@ public:
     // Ends the program with `status`: gives the terminal back first (close).
     // The headless backend throws ProgramExit instead so that tests go on.
     [[noreturn]] virtual void endProgram(int status) = 0;
+
+    // From now on endProgram, once the terminal is given back and the
+    // program's last output written, asks "Press Enter to close this window"
+    // on the terminal and waits for Enter before it ends: for a window that
+    // closes with the program (a desktop menu's entry), so that what the
+    // program printed last can be read. Not when a signal ends the program.
+    // An output without such a window (the page) ignores it.
+    virtual void pauseAtEnd() {}
 };

@@ -125,6 +125,8 @@ public:
     const std::string& stdoutText() const { return stdout_; }
     const std::string& stderrText() const { return stderr_; }
     bool isOpen() const { return open_; }
+    // Whether the program asked endProgram to wait for Enter (pauseAtEnd).
+    bool pausesAtEnd() const { return pausesAtEnd_; }
     void refuseOpen(const std::string& reason) { refusal_ = reason; }
     // From now on keepWrittenFiles answers with `reason` (empty: kept).
     void refuseToKeepFiles(const std::string& reason) { keepRefusal_ = reason; }
@@ -177,6 +179,7 @@ public:
     void inputExpected(InputKind kind) override { inputKinds_.push_back(kind); }
     void captionTold(const std::string& text) override { captionsTold_.push_back(text); }
     [[noreturn]] void endProgram(int status) override { throw ProgramExit{status}; }
+    void pauseAtEnd() override { pausesAtEnd_ = true; }
 
 private:
     struct Entry {
@@ -208,6 +211,7 @@ private:
     int columns_ = ScreenColumns;
     int rows_ = ScreenRows;
     int notices_ = 0;
+    bool pausesAtEnd_ = false;
 
     bool mouse_ = true;
     VideoMode initialMode_ = VideoColour;

@@ -15,7 +15,7 @@ bool openWideVariant(ColourRequest request, const TerminalColours& terminal) {
     if (terminal.colours >= 256 || !terminal.wideVariantInstalled) return false;
     switch (request) {
     case ColourRequest::Pc: return true;
-    case ColourRequest::Auto: return terminal.provenWide;
+    case ColourRequest::Auto: return terminal.provenWide && !terminal.underScreen;
     case ColourRequest::Terminal: return false;
     }
     return false;

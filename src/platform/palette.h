@@ -69,12 +69,14 @@ struct TerminalColours {
     bool provenWide = false;       // the environment shows a 256-colour terminal
                                    // (XTERM_VERSION, COLORTERM or VTE_VERSION set)
     bool wideVariantInstalled = false;  // TERM's 256-colour description exists
+    bool underScreen = false;      // inside GNU screen (STY set), whose environment is the outer
+                                   // terminal's and proves nothing
 };
 
 // Whether to open the screen with TERM's 256-colour description instead of
 // its own: only over a description of fewer colours, when that description
 // is installed, and when the environment proves the terminal takes 256
-// colours or the PC palette was asked for.
+// colours (not inside GNU screen) or the PC palette was asked for.
 bool openWideVariant(ColourRequest request, const TerminalColours& terminal);
 
 // The name of TERM's 256-colour description ("xterm" gives

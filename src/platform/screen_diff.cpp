@@ -15,7 +15,8 @@ void ScreenDiff::setLooks(const OutputLooks& looks) {
 }
 
 bool ScreenDiff::looksAlike(const Cell& a, const Cell& b) const {
-    return ::looksAlike(a.ch, a.attr, b.ch, b.attr, looks_.videoMode, looks_.scheme, looks_.hasDim);
+    return ::looksAlike(a.ch, a.attr, b.ch, b.attr, looks_.videoMode, looks_.scheme, looks_.hasDim,
+                       looks_.hasUnderline);
 }
 
 ScreenChanges ScreenDiff::update(const Screen& screen) {

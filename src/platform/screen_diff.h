@@ -27,6 +27,7 @@ struct OutputLooks {
     VideoMode videoMode = VideoColour;
     ColourScheme scheme = ColourScheme::Pc;
     bool hasDim = true;
+    bool hasUnderline = true;
     bool operator==(const OutputLooks&) const = default;
 };
 

@@ -16,7 +16,7 @@
 namespace {
 
 const char* const SmallFile = "small.pzl";
-const char* const Notice = "Make the window at least 80x25 to go on; Ctrl+C quits.";
+const char* const Notice = "Make the window 10 columns wider and 5 rows taller to go on.";
 
 // What one cell of the screen shows, everything a player can see of it.
 struct Seen {
@@ -117,10 +117,19 @@ TEST_F(Terminals, ThePlayersTableInThePaletteTheTerminalCanShow) {
          {231, 248, false}, {240, 248, false}},
         {"TERM=xterm, asked for the PC palette", {{"TERM", "xterm"}, {"TAVRINEL_COLORS", "pc"}},
          {231, 248, false}, {240, 248, false}},
-        // The terminal's own colours: bright white and bright black on white.
-        {"asked for the terminal's own colours", {{"TAVRINEL_COLORS", "terminal"}}, {15, 7, false}, {8, 7, false}},
+        // The terminal's own colours, whose light grey may be as light as
+        // white: the current player's bright white on black, the others'
+        // bright black on light grey.
+        {"asked for the terminal's own colours", {{"TAVRINEL_COLORS", "terminal"}}, {15, 0, false}, {8, 7, false}},
         // Eight colours: bright text as bold.
-        {"TERM=xterm alone", {{"TERM", "xterm"}}, {7, 7, true}, {0, 7, true}},
+        {"TERM=xterm alone", {{"TERM", "xterm"}}, {7, 0, true}, {0, 7, true}},
+        // Inside GNU screen the 8 colours, whatever TERM says and though the
+        // environment is that of a 256-colour xterm outside.
+        {"GNU screen, TERM=screen-256color", {{"TERM", "screen-256color"}, {"STY", "1.pts-0.host"},
+                                               {"XTERM_VERSION", "XTerm(379)"}},
+         {7, 0, true}, {0, 7, true}},
+        {"GNU screen, TERM=screen", {{"TERM", "screen"}, {"STY", "1.pts-0.host"}, {"XTERM_VERSION", "XTerm(379)"}},
+         {7, 0, true}, {0, 7, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -446,6 +455,55 @@ TEST_F(Terminals, BlackAndWhiteLeavesNoPatchWhereABoxWas) {
     ASSERT_TRUE(term().waitFor([&] { return screenAt(term()) == drawn; }, "the screen as it was"))
         << firstDifference(screenAt(term()), drawn);
     EXPECT_EQ(patches(), "") << "where the box of Describe was";
+}
+
+// Without colour, each distinction the colour screen makes stays: the
+// expert level's locked vowels (black on black) are blanks, not found
+// letters; the menu bar's red hot letters stand in the other video from
+// their black tails, underlined; the options screen's choice in force (red
+// on cyan) is neither the bold white of the others nor reversed.
+TEST_F(Terminals, BlackAndWhiteKeepsEveryDistinctionOfTheColourScreen) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<EnvChange> env;
+    };
+    const Case cases[] = {
+        {"-c", {"-c"}, {}},
+        {"NO_COLOR", {}, {{"NO_COLOR", "1"}}},
+        {"TERM=vt100", {}, {{"TERM", "vt100"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-p1Ann", "-e"});
+        startPlaying(args, c.env);
+        ASSERT_TRUE(passDescriptionBox());
+        ASSERT_TRUE(waitForGameScreen());
+        // A and E are locked while clue 1 (AB) has a consonant left.
+        EXPECT_EQ(cell(15, 3).text, " ") << row(3);
+        EXPECT_EQ(cell(23, 3).text, " ") << row(3);
+        EXPECT_EQ(cell(17, 3).text, "B");
+        EXPECT_EQ(row(3).substr(0, 40), " Letters:       B C D   F G H   J K L M ");
+        // Q of Quit and its tail.
+        TermCell hot = cell(8, 2), tail = cell(9, 2), between = cell(12, 2);
+        EXPECT_EQ(hot.text, "Q");
+        EXPECT_TRUE(hot.underline && !hot.reverse);
+        EXPECT_TRUE(tail.reverse && !tail.underline);
+        EXPECT_TRUE(between.reverse);  // the blank before Next stays in the bar's video
+        EXPECT_TRUE(cell(67, 2).underline && !cell(67, 2).reverse);  // H of Help
+
+        term().functionKey(4);
+        ASSERT_TRUE(waitForText("Enter 1st character to change, ENTER to continue"));
+        TermCell inForce = cell(15, 10), other = cell(30, 10);  // 1-player, and 2
+        EXPECT_EQ(inForce.text, "1");
+        EXPECT_TRUE(inForce.underline && !inForce.reverse);
+        EXPECT_TRUE(other.reverse && other.bold && !other.underline);
+        key(VTERM_KEY_ESCAPE);
+        ASSERT_TRUE(waitForTextGone("Enter 1st character to change, ENTER to continue"));
+        ctrl('q');
+        ASSERT_TRUE(waitForExit().has_value());
+    }
 }
 
 TEST_F(Terminals, ASaveBeyondTheFileSizeLimitFailsAndTheGameGoesOn) {

@@ -198,3 +198,38 @@ TEST_F(TmuxGame, BlackAndWhiteShowsAMissedLetterDimOrUnderlined) {
         ASSERT_TRUE(pane.waitForText("EXIT=130"));
     }
 }
+
+// In a tmux pane a row short of 80x25 (its status line took it) the game
+// asks tmux for no larger window, which tmux would not pass on, and says
+// what takes the row; the bytes are read as tmux got them (pipe-pane). The
+// same pane without TMUX set shows that the request would be seen there.
+TEST_F(TmuxGame, APaneARowShortIsToldAboutTheStatusLineAndNotAskedToGrow) {
+    struct Case {
+        const char* what;
+        bool tmuxSet;
+        bool request;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"TMUX set, as tmux sets it", true, false,
+         "The tmux status line takes that row: tmux set status off gives it back."},
+        {"TMUX unset: as an xterm would be", false, true, "Make the window 1 row taller to go on."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir({{"small.pzl", smallPuzzleFile(3)}});
+        TmuxPane pane(dir.path(), 80, 24);
+        const std::string bytes = dir.file("pane.bytes");
+        pane.pipeOutputTo(bytes);
+        const std::string environment =
+            std::string("TERM=xterm-256color ") + (c.tmuxSet ? "TMUX=" + shellQuote(pane.socket()) + ",1,0 " : "");
+        pane.run(environment + std::string(TAVRINEL_BINARY) + " -n -p1Ann; echo EXIT=$?");
+        ASSERT_TRUE(pane.waitForText(c.line));
+        pane.keys({"C-c"});
+        ASSERT_TRUE(pane.waitForText("EXIT=130"));
+        const std::string sent = dir.read("pane.bytes");
+        EXPECT_NE(sent.find("Tavrinel needs a terminal of 80x25; this one is 80x24."), std::string::npos);
+        EXPECT_EQ(sent.find("\x1b[8;25;80t") != std::string::npos, c.request) << printable(sent.substr(0, 300));
+        expectTerminalGivenBack(pane);
+    }
+}

@@ -85,6 +85,10 @@ void TmuxPane::keys(const std::vector<std::string>& names) {
 
 void TmuxPane::literal(std::string_view text) { tmux({"send-keys", "-t", target_, "-l", std::string(text)}); }
 
+void TmuxPane::pipeOutputTo(const std::string& path) {
+    tmux({"pipe-pane", "-O", "-t", target_, "cat >> " + shellQuote(path)});
+}
+
 std::string TmuxPane::capture(bool escapes) const {
     std::vector<std::string> args = {"capture-pane", "-p", "-t", target_};
     if (escapes) args.push_back("-e");

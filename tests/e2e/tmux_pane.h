@@ -34,6 +34,9 @@ public:
     void keys(const std::vector<std::string>& names);
     // send-keys -l: the text as it stands.
     void literal(std::string_view text);
+    // From now on every byte the pane's programs write is appended to the
+    // file at `path` (pipe-pane), as tmux reads it, before tmux acts on it.
+    void pipeOutputTo(const std::string& path);
 
     std::string capture(bool escapes = false) const;  // capture-pane -p [-e]
     // A pane format such as "#{alternate_on}", expanded by tmux.

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds the Debian package from a built tree, checks what it holds and
-# what it depends on, and has lintian check it: no error and no warning
-# (informational tags may stay; overrides carry their reason).
+# what it depends on, has desktop-file-validate check its menu entry (which
+# must run the installed game in a terminal with --pause-at-end) and lintian
+# the whole: no error and no warning (informational tags may stay;
+# overrides carry their reason).
 #   check-deb.sh BUILD_DIR CPACK_COMMAND
 set -eu
 build=$1
@@ -19,7 +21,9 @@ fail=0
 for path in ./usr/games/tavrinel ./usr/bin/tavrinel-pzl ./usr/share/man/man6/tavrinel.6.gz \
             ./usr/share/man/man1/tavrinel-pzl.1.gz ./usr/share/doc/tavrinel/copyright \
             ./usr/share/doc/tavrinel/changelog.gz ./usr/share/doc/tavrinel/README.md \
-            ./usr/share/doc/tavrinel/puzzle-format.md ./usr/share/tavrinel/site/remote.html \
+            ./usr/share/doc/tavrinel/puzzle-format.md ./usr/share/applications/tavrinel.desktop \
+            ./usr/share/icons/hicolor/scalable/apps/tavrinel.svg \
+            ./usr/share/icons/hicolor/48x48/apps/tavrinel.png ./usr/share/tavrinel/site/remote.html \
             ./usr/share/tavrinel/site/remote.js ./usr/share/tavrinel/site/xterm/xterm.js \
             ./usr/share/tavrinel/site/xterm/xterm.css; do
     grep -q " $path\$" "$out/contents" || { echo "missing: $path"; fail=1; }
@@ -47,6 +51,26 @@ if dpkg-deb -f "$deb" Description | grep -q ';'; then
     echo "stray semicolons in the description:"
     dpkg-deb -f "$deb" Description
     fail=1
+fi
+
+mkdir "$out/root"
+dpkg-deb -x "$deb" "$out/root"
+entry="$out/root/usr/share/applications/tavrinel.desktop"
+if ! command -v desktop-file-validate >/dev/null; then
+    echo "desktop-file-validate is not installed (scripts/install-deps --tests installs desktop-file-utils)"
+    exit 1
+fi
+if [ -f "$entry" ]; then
+    desktop-file-validate "$entry" >"$out/desktop.txt" 2>&1 || true
+    if [ -s "$out/desktop.txt" ]; then
+        echo "desktop-file-validate:"
+        cat "$out/desktop.txt"
+        fail=1
+    fi
+    for line in 'Exec=/usr/games/tavrinel --pause-at-end' 'Terminal=true' 'Icon=tavrinel'; do
+        grep -qx "$line" "$entry" || { echo "the menu entry lacks: $line"; fail=1; }
+    done
+    grep -q '^Categories=Game;' "$entry" || { echo "the menu entry is not in the games category"; fail=1; }
 fi
 
 if ! command -v lintian >/dev/null; then

@@ -95,6 +95,7 @@ TEST(TerminalRenderTest, CellLookPerVideoModeAndScheme) {
         ColourScheme scheme;
         bool hasDim;
         CellLook expected;  // pair, bold, reverse, blink, dim, underline
+        bool hasUnderline = true;
     };
     const ColourScheme S16 = ColourScheme::Sixteen, S8 = ColourScheme::Eight, Pc = ColourScheme::Pc,
                        None = ColourScheme::None;
@@ -124,10 +125,34 @@ TEST(TerminalRenderTest, CellLookPerVideoModeAndScheme) {
         {"mono: blink kept", 0x8C, Mono, S16, true, {0, true, false, true}},
         {"no colour on the terminal, mode 3", 0x70, Colour, None, true, {0, false, true, false}},
         {"no colour, no dim: dark grey underlined", 0x38, Colour, None, false, {0, false, true, false, false, true}},
+        // The terminal's own light grey may be as light as white: yellow and
+        // white text on it stand on black; dark grey text stays on grey.
+        {"16 colours: white on light grey stands on black", 0x7F, Colour, S16, true, {pairFor(15, 0), false, false, false}},
+        {"16 colours: yellow on light grey stands on black", 0x7E, Colour, S16, true, {pairFor(14, 0), false, false, false}},
+        {"16 colours: dark grey on light grey stays", 0x78, Colour, S16, true, {pairFor(8, 7), false, false, false}},
+        {"16 colours: black on light grey stays", 0x70, Colour, S16, true, {pairFor(0, 7), false, false, false}},
+        {"16 colours: white on cyan stays", 0x3F, Colour, S16, true, {pairFor(15, 3), false, false, false}},
+        {"8 colours: white on light grey is bold light grey on black", 0x7F, Colour, S8, true, {0, true, false, false}},
+        {"8 colours: yellow on light grey is bold brown on black", 0x7E, Colour, S8, true, {pairFor(6, 0), true, false, false}},
+        {"8 colours: blinking white on light grey", 0xFF, Colour, S8, true, {0, true, false, true}},
+        {"8 colours: dark grey on light grey stays bold black on grey", 0x78, Colour, S8, true, {pairFor(0, 7), true, false, false}},
+        {"PC palette: yellow on grey stays", 0x7E, Colour, Pc, true, {pairFor(14, 7), false, false, false}},
+        // Red on a light background marks a key (the menu bar) or the
+        // choice in force (the options screen).
+        {"black and white: a hot letter is not reversed, underlined", 0x74, BlackAndWhite, S16, true,
+         {0, false, false, false, false, true}},
+        {"black and white without underline: a hot letter is bold", 0x74, BlackAndWhite, S16, true,
+         {0, true, false, false, false, false}, false},
+        {"mono: the choice in force on cyan", 0x34, Mono, S16, false, {0, false, false, false, false, true}},
+        {"no colour: red on brown", 0x64, Colour, None, true, {0, false, false, false, false, true}},
+        {"black and white: red on black stays plain", 0x04, BlackAndWhite, S16, true, {0, false, false, false}},
+        {"black and white: red on magenta stays plain", 0x54, BlackAndWhite, S16, true, {0, false, false, false}},
+        {"black and white: light red on grey is bold and reversed", 0x7C, BlackAndWhite, S16, true, {0, true, true, false}},
+        {"8 colours: red on grey is red", 0x74, Colour, S8, true, {pairFor(4, 7), false, false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CellLook look = cellLook(c.attribute, c.videoMode, c.scheme, c.hasDim);
+        CellLook look = cellLook(c.attribute, c.videoMode, c.scheme, c.hasDim, c.hasUnderline);
         EXPECT_EQ(look.pair, c.expected.pair);
         EXPECT_EQ(look.bold, c.expected.bold);
         EXPECT_EQ(look.reverse, c.expected.reverse);
@@ -154,6 +179,81 @@ TEST(TerminalRenderTest, BlackAndWhiteTellsUnguessedHitAndMissedLettersApart) {
         EXPECT_EQ(miss.underline, !hasDim);
         EXPECT_FALSE(glyphLook(' ', 0x38, BlackAndWhite, ColourScheme::Pc, hasDim).underline);
         EXPECT_EQ(glyphLook('_', 0x38, BlackAndWhite, ColourScheme::Pc, hasDim).underline, !hasDim);
+    }
+}
+
+// Without colour every distinction the colour screen makes is kept: a
+// locked vowel (black on black) is no found letter, a hot letter of the menu
+// bar (red on grey) is not its black tail, and the choice in force on the
+// options screen (red on cyan) is neither bold white nor plain black.
+TEST(TerminalRenderTest, BlackAndWhiteKeepsEveryDistinctionOfTheColourScreen) {
+    struct Cells {
+        const char* what;
+        uint8_t chA, attrA, chB, attrB;
+    };
+    const Cells distinct[] = {
+        {"a locked vowel and a found letter", 'E', 0x00, 'E', 0x02},
+        {"a locked vowel and a missed letter", 'E', 0x00, 'E', 0x08},
+        {"a locked vowel and a letter not yet guessed", 'E', 0x00, 'E', 0x0F},
+        {"a hot letter and its black tail", 'Q', 0x74, 'u', 0x70},
+        {"the hot letter of Help and its tail", 'H', 0x74, 'e', 0x70},
+        {"the choice in force and another choice", '1', 0x34, '2', 0x3F},
+        {"the choice in force and the label beside it", 'B', 0x34, 'e', 0x3F},
+        {"the choice in force and black text on cyan", 'B', 0x34, 'B', 0x30},
+    };
+    const VideoMode modes[] = {BlackAndWhite, Mono, Colour};
+    for (VideoMode mode : modes)
+        for (bool hasDim : {true, false})
+            for (bool hasUnderline : {true, false}) {
+                // Colour mode on a terminal without colour: attributes only.
+                const ColourScheme scheme = mode == Colour ? ColourScheme::None : ColourScheme::Pc;
+                for (const Cells& c : distinct) {
+                    SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(mode) +
+                                 (hasDim ? "" : ", no dim") + (hasUnderline ? "" : ", no underline"));
+                    CellLook a = glyphLook(c.chA, c.attrA, mode, scheme, hasDim, hasUnderline);
+                    CellLook b = glyphLook(c.chB, c.attrB, mode, scheme, hasDim, hasUnderline);
+                    bool blankA = showsBlank(c.chA, c.attrA), blankB = showsBlank(c.chB, c.attrB);
+                    EXPECT_TRUE(a != b || blankA != blankB);
+                }
+            }
+    // A locked vowel is a blank in every mode and scheme, colour too.
+    for (VideoMode mode : modes) {
+        SCOPED_TRACE(mode);
+        EXPECT_TRUE(showsBlank('A', 0x00));
+        EXPECT_TRUE(looksAlike('A', 0x00, ' ', 0x00, mode, ColourScheme::Sixteen));
+        EXPECT_FALSE(showsBlank('A', 0x02));
+    }
+}
+
+// The scheme drawn: the PC palette where 256 colours reach the game, else
+// the terminal's own 16 or 8; inside GNU screen its 8, whatever TERM says,
+// unless the PC palette was asked for.
+TEST(TerminalRenderTest, TheColourSchemeByColoursPairsAndScreen) {
+    struct Case {
+        const char* what;
+        ColourRequest request;
+        int colours, pairs;
+        bool underScreen;
+        ColourScheme expected;
+    };
+    const ColourRequest Auto = ColourRequest::Auto, Own = ColourRequest::Terminal, AskedPc = ColourRequest::Pc;
+    const Case cases[] = {
+        {"xterm-256color", Auto, 256, 65536, false, ColourScheme::Pc},
+        {"xterm-256color, the terminal's own colours", Own, 256, 65536, false, ColourScheme::Sixteen},
+        {"16 colours", Auto, 16, 256, false, ColourScheme::Sixteen},
+        {"TERM=linux", Auto, 8, 64, false, ColourScheme::Eight},
+        {"too few pairs for 16", Auto, 256, 64, false, ColourScheme::Eight},
+        {"vt100", Auto, 0, 0, false, ColourScheme::None},
+        {"screen-256color inside screen", Auto, 256, 65536, true, ColourScheme::Eight},
+        {"screen-256color inside screen, own colours", Own, 256, 65536, true, ColourScheme::Eight},
+        {"screen-256color inside screen, asked for the PC palette", AskedPc, 256, 65536, true, ColourScheme::Pc},
+        {"a 16-colour description inside screen", Auto, 16, 256, true, ColourScheme::Eight},
+        {"TERM=screen inside screen", Auto, 8, 64, true, ColourScheme::Eight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(static_cast<int>(colourSchemeFor(c.request, c.colours, c.pairs, c.underScreen)),
+                  static_cast<int>(c.expected));
     }
 }
 
@@ -186,6 +286,15 @@ TEST(TerminalRenderTest, BlanksLookAlikeWhenOnlyWhatTheyCannotShowDiffers) {
         {"black and white: bold on a plain blank shows nothing", ' ', 0x0F, ' ', 0x07, BlackAndWhite, S16, true},
         {"without dim dark grey is underlined, but never on a blank", ' ', 0x08, ' ', 0x07, Mono, S16, true, false},
         {"PC palette: blanks, text colour differs", ' ', 0x3E, ' ', 0x38, Colour, ColourScheme::Pc, true},
+        {"own colours: a blank of the white line on grey stands on black", ' ', 0x7F, ' ', 0x78, Colour, S16, false},
+        {"own colours: that blank and a black one", ' ', 0x7F, ' ', 0x07, Colour, S16, true},
+        {"8 colours: a blank of the yellow title on grey", ' ', 0x7E, ' ', 0x70, Colour, ColourScheme::Eight, false},
+        {"PC palette: white and dark grey blanks on grey", ' ', 0x7F, ' ', 0x78, Colour, ColourScheme::Pc, true},
+        {"a hidden letter is a blank", 'E', 0x00, ' ', 0x00, Colour, S16, true},
+        {"black and white: a hidden letter is a blank", 'E', 0x00, ' ', 0x07, BlackAndWhite, S16, true},
+        {"black and white: a hidden letter is no letter", 'E', 0x00, 'E', 0x07, BlackAndWhite, S16, false},
+        {"black and white: a red blank between menu words is its bar", ' ', 0x74, ' ', 0x70, BlackAndWhite, S16, true},
+        {"black and white: a red letter on grey is no blank", 'Q', 0x74, ' ', 0x70, BlackAndWhite, S16, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

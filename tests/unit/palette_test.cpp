@@ -19,6 +19,7 @@ TEST(PaletteChoice, ThePcPaletteWhereTheTerminalTakes256Colours) {
         bool wideInstalled;   // TERM's 256-colour description is there
         bool opensWide;
         bool pcPalette;
+        bool underScreen = false;  // STY set: the environment is the outer terminal's
     };
     const Case cases[] = {
         {"xterm-256color", nullptr, 256, false, false, false, true},
@@ -35,11 +36,14 @@ TEST(PaletteChoice, ThePcPaletteWhereTheTerminalTakes256Colours) {
         {"16 colours", nullptr, 16, false, true, false, false},
         {"88 colours stay the terminal's", nullptr, 88, false, false, false, false},
         {"vt100: no colour", nullptr, 0, false, false, false, false},
+        {"TERM=screen inside GNU screen in xterm: XTERM_VERSION is the outer terminal's", nullptr, 8, true, true,
+         false, false, true},
+        {"TERM=screen inside GNU screen, asked for the PC palette", "pc", 8, true, true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", TAVRINEL_COLORS=" + (c.request ? c.request : "(unset)"));
         ColourRequest request = parseColourRequest(c.request);
-        TerminalColours terminal{c.colours, c.provenWide, c.wideInstalled};
+        TerminalColours terminal{c.colours, c.provenWide, c.wideInstalled, c.underScreen};
         bool wide = openWideVariant(request, terminal);
         EXPECT_EQ(wide, c.opensWide);
         EXPECT_EQ(usePcPalette(request, wide ? 256 : c.colours), c.pcPalette);

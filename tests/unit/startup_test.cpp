@@ -54,6 +54,9 @@ TEST_F(CommandLineTest, FirstPassCountsOptionsButNotTheConsoleSwitches) {
         {{"-x"}, 1, Colour, true},
         {{"-cb"}, 1, Colour, true},   // compared whole
         {{"-e", "-p1Ann", "-c"}, 2, BlackAndWhite, true},
+        {{"--pause-at-end"}, 0, Colour, true},
+        {{"--pause-at-end", "-c", "-2"}, 1, BlackAndWhite, true},
+        {{"--pause"}, 1, Colour, true},  // compared whole
     };
     for (const Case& c : cases) {
         Arguments a(c.args);
@@ -165,8 +168,36 @@ TEST_F(CommandLineTest, HelpAndVersionEndAtOnceWithoutTheTerminal) {
         EXPECT_FALSE(fresh.isOpen());
     }
     useBackend(&backend);  // never leave the console on a backend that is gone
-    for (const char* word : {"-1", "-4", "-p1", "-e", "-w", "-r", "-d", "-m", "-n", "-c", "-b"})
+    for (const char* word : {"-1", "-4", "-p1", "-e", "-w", "-r", "-d", "-m", "-n", "-c", "-b", "--pause-at-end"})
         EXPECT_NE(std::strstr(UsageText, word), nullptr) << word;
+}
+
+// --pause-at-end asks the backend to wait for Enter at every ending that
+// follows, --help's too, wherever it stands; nothing else does.
+TEST_F(CommandLineTest, PauseAtEndIsAskedOfTheBackendBeforeAnythingCanEnd) {
+    struct Case {
+        std::vector<std::string> args;
+        bool pauses;
+    } cases[] = {
+        {{"--help", "--pause-at-end"}, true},
+        {{"--pause-at-end", "--version"}, true},
+        {{"--version"}, false},
+        {{"--version", "--pause"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        HeadlessBackend fresh;
+        useBackend(&fresh);
+        Arguments a(c.args);
+        try {
+            runProgram(a.argc(), a.argv());
+            ADD_FAILURE() << "runProgram returned";
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.status, 0);
+        }
+        EXPECT_EQ(fresh.pausesAtEnd(), c.pauses);
+    }
+    useBackend(&backend);
 }
 
 // Start-up in a fresh temporary directory of its own, which is also HOME.

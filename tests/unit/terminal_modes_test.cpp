@@ -88,4 +88,63 @@ TEST(TerminalModes, OnOffAndCrashBytes) {
     }
 }
 
+// The window too small is asked to grow, where the terminal reads the
+// window operation as that: xterm and rxvt, outside tmux and screen.
+TEST(TerminalModes, AWindowTooSmallIsAskedToGrowOnlyWhereThatIsUnderstood) {
+    struct Case {
+        const char* what;
+        TerminalEnvironment env;
+        WindowSize now;
+        const char* bytes;  // "" for no request
+    };
+    const TerminalEnvironment xterm{"xterm", false, false, true}, vte{"xterm-256color", false, false, false},
+        urxvt{"rxvt-unicode-256color"}, tmux{"tmux-256color", true}, xtermInTmux{"xterm-256color", true},
+        xtermInScreen{"xterm", false, true, true}, screen{"screen", false, true}, linux{"linux"},
+        vt100{"vt100"}, noTerm{""};
+    const Case cases[] = {
+        {"stock xterm at 80x24", xterm, {24, 80}, "\\e[8;25;80t"},
+        {"VTE at 80x24", vte, {24, 80}, "\\e[8;25;80t"},
+        {"a window of 71x22", vte, {22, 71}, "\\e[8;25;80t"},
+        {"urxvt, only too narrow: its rows stay", urxvt, {40, 60}, "\\e[8;40;80t"},
+        {"only too short: its columns stay", xterm, {20, 132}, "\\e[8;25;132t"},
+        {"a single cell", xterm, {1, 1}, "\\e[8;25;80t"},
+        {"80x25 is large enough", xterm, {25, 80}, ""},
+        {"larger", xterm, {50, 200}, ""},
+        {"tmux", tmux, {24, 80}, ""},
+        {"TERM=xterm inside tmux", xtermInTmux, {24, 80}, ""},
+        {"TERM=xterm inside screen", xtermInScreen, {24, 80}, ""},
+        {"screen", screen, {24, 80}, ""},
+        {"the Linux console", linux, {24, 80}, ""},
+        {"vt100", vt100, {24, 80}, ""},
+        {"no TERM", noTerm, {24, 80}, ""},
+        {"no size known", xterm, {0, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(shown(resizeBytes(growRequest(c.now, c.env))), c.bytes);
+    }
+}
+
+// At the end the window gets its size back only when it grew and is still
+// the size it grew to.
+TEST(TerminalModes, TheSizeIsPutBackOnlyWhileTheWindowIsTheSizeItGrewTo) {
+    struct Case {
+        const char* what;
+        WindowSize grownFrom, grownTo, now;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"grew as asked", {24, 80}, {25, 80}, {25, 80}, "\\e[8;24;80t"},
+        {"grew from 71x22", {22, 71}, {25, 80}, {25, 80}, "\\e[8;22;71t"},
+        {"did not grow", {24, 80}, {25, 80}, {24, 80}, ""},
+        {"the user chose a size since", {24, 80}, {25, 80}, {40, 120}, ""},
+        {"the user made it small again", {24, 80}, {25, 80}, {20, 70}, ""},
+        {"never asked", {}, {}, {25, 80}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(shown(resizeBytes(sizeToPutBack(c.grownFrom, c.grownTo, c.now))), c.bytes);
+    }
+}
+
 }  // namespace

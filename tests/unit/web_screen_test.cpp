@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "platform/cell_look.h"
 #include "platform/cp437.h"
 #include "platform/palette.h"
 #include "platform/web/puzzle_name.h"
@@ -99,6 +100,10 @@ struct TerminalModel {
                     pen.blink = true;
                 } else if (params[k] == 25) {
                     pen.blink = false;
+                } else if (params[k] == 4) {
+                    pen.underline = true;
+                } else if (params[k] == 24) {
+                    pen.underline = false;
                 } else if ((params[k] == 38 || params[k] == 48) && k + 4 < count && params[k + 1] == 2) {
                     uint32_t rgb = static_cast<uint32_t>(params[k + 2] << 16 | params[k + 3] << 8 | params[k + 4]);
                     (params[k] == 38 ? pen.text : pen.background) = rgb;
@@ -120,7 +125,8 @@ struct TerminalModel {
                 const Cell& cell = screen.cells[r][c];
                 const Shown& shown = cells[r][c];
                 WebCellLook want = webCellLook(cell.ch, cell.attr, mode);
-                bool blank = cell.ch == 0 || cell.ch == ' ' || cell.ch == 255;
+                // A cell whose text is its background is written as a blank.
+                bool blank = showsBlank(cell.ch, cell.attr);
                 if (blank) {
                     ASSERT_TRUE(shown.ch == U' ' || shown.ch == U'\u00A0') << "row " << r + 1 << " column " << c + 1;
                 } else {
@@ -155,6 +161,24 @@ TEST(WebScreenWriter, AnUnchangedScreenSendsNothingAndOneChangedCellSendsOneCell
     // sends nothing.
     screen.at(6, 3) = {' ', 0x0A};
     EXPECT_EQ(writer.update(screen, 1, 1, CursorHidden), "");
+}
+
+// The expert level's locked vowels, black on black, are written as blanks
+// in every mode: without colour they would show as found letters.
+TEST(WebScreenWriter, ALockedVowelIsWrittenAsABlankInEveryMode) {
+    for (VideoMode mode : {VideoColour, VideoBlackAndWhite, VideoMonochrome}) {
+        SCOPED_TRACE(mode);
+        WebScreenWriter writer;
+        writer.setVideoMode(mode);
+        TerminalModel model;
+        Screen screen;
+        for (int column = 1; column <= 80; ++column) screen.at(column, 3) = {' ', 0x00};
+        screen.at(15, 3) = {'A', 0x00};  // locked
+        screen.at(17, 3) = {'B', 0x02};  // found
+        model.feed(writer.update(screen, 1, 1, CursorHidden));
+        EXPECT_EQ(model.cells[2][14].ch, U' ');
+        EXPECT_EQ(model.cells[2][16].ch, U'B');
+    }
 }
 
 TEST(WebScreenWriter, ChangesInAnyOrderAndModeLeaveThePageShowingTheScreen) {
@@ -227,6 +251,13 @@ TEST(WebScreenWriter, CellsLookAsThePcShowsThemInColourAndAsGreysWithout) {
         {'A', 0x70, VideoBlackAndWhite, {0x000000, rgb(7), false}},  // a light background is reversed
         {'A', 0x3F, VideoBlackAndWhite, {0x000000, rgb(15), false}},
         {'A', 0x1F, VideoMonochrome, {rgb(15), 0x000000, false}},   // blue is a dark background
+        // A key's red mark on the grey menu bar or on the cyan options
+        // screen: in the other video from its background, underlined.
+        {'Q', 0x74, VideoBlackAndWhite, {rgb(7), 0x000000, false, true}},
+        {'u', 0x70, VideoBlackAndWhite, {0x000000, rgb(7), false, false}},
+        {'1', 0x34, VideoMonochrome, {rgb(7), 0x000000, false, true}},
+        {' ', 0x74, VideoBlackAndWhite, {0x000000, rgb(7), false, false}},  // the blanks between menu words
+        {'Q', 0x74, VideoColour, {rgb(4), rgb(7), false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "attribute " << int{c.attribute} << " mode " << c.mode);

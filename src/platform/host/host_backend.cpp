@@ -126,6 +126,10 @@ public:
     void captionTold(const std::string& text) override {
         if (session_) session_->caption(text);
     }
+    // The devices are told the end before the terminal waits for Enter.
+    void pauseAtEnd() override {
+        if (terminal_ != nullptr) terminal_->pauseAtEnd();
+    }
     [[noreturn]] void endProgram(int status) override;
 
     // TerminalCompanion

@@ -8,6 +8,7 @@
 #include "platform/terminal/terminal.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -25,6 +26,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/cell_look.h"
 #include "platform/cp437.h"
@@ -33,6 +35,7 @@
 #include "platform/printable.h"
 #include "platform/screen_diff.h"
 #include "platform/terminal/glyph_stand_in.h"
+#include "platform/terminal/size_notice.h"
 #include "platform/terminal/sound.h"
 #include "platform/terminal/terminal_modes.h"
 #include "platform/terminal/terminal_probe.h"
@@ -196,13 +199,17 @@ public:
     VideoMode initialVideoMode() override;
     void setRendering(VideoMode videoMode, bool direct) override;
     [[noreturn]] void endProgram(int status) override;
+    void pauseAtEnd() override { pauseAtEnd_ = true; }
 
 private:
     const char* chooseDescription(const char* term, int colours);
     void setUpColours();
     void prepareModes(const char* term);
+    void keepCrashResetString();
     void enterTerminalModes();
     void leaveTerminalModes();
+    void askToGrow();
+    void putSizeBack();
     void suspend();
     void printTo(FILE* stream, const char* text);
     void installSignalHandlers();
@@ -215,6 +222,7 @@ private:
     void showSizeNotice(bool resized);
     void putCell(int row, int column, const Cell& cell);
     void setCursorVisibility(int visibility);
+    OutputLooks outputLooks() const { return {videoMode_, scheme_, hasDim_, hasUnderline_}; }
 
     bool open_ = false;
     bool everOpened_ = false;
@@ -226,10 +234,16 @@ private:
     std::string wideName_;  // the 256-colour description, when one is opened
     ColourScheme scheme_ = ColourScheme::None;
     bool hasDim_ = false;
+    bool hasUnderline_ = false;
     int pairOffset_ = 0;  // added to every pair number (1: pair 0 is the default)
     VideoMode videoMode_ = VideoColour;
     bool direct_ = true;
     ModeBytes modes_;
+    TerminalEnvironment environment_;
+    // The size the window had when it was asked to grow, and the size asked
+    // for: none while no request stands.
+    WindowSize grownFrom_;
+    WindowSize grownTo_;
     KeyDecoder decoder_;
     std::unique_ptr<ToneOutput> tone_;
     int soundingHz_ = 0;  // the tone asked for now, 0 for none
@@ -252,6 +266,7 @@ private:
     int originRow_ = 0;          // where the screen's top-left cell stands (0-based)
     int originColumn_ = 0;
     bool noticeShown_ = false;
+    bool pauseAtEnd_ = false;
 };
 
 // The description to open the screen with: TERM's own, or its 256-colour
@@ -263,6 +278,7 @@ const char* TerminalBackend::chooseDescription(const char* term, int termColours
     colours.colours = termColours;
     colours.provenWide =
         environmentSet("XTERM_VERSION") || environmentSet("COLORTERM") || environmentSet("VTE_VERSION");
+    colours.underScreen = environmentSet("STY");
     char wide[96];
     if (!noColorRequested() && colours.colours < 256 && wideVariantName(term, wide, sizeof wide)) {
         TerminalProbe probe = probeTerminal(wide);
@@ -304,6 +320,10 @@ bool TerminalBackend::open(std::string& reason) {
         return false;
     }
     colourRequest_ = parseColourRequest(std::getenv("TAVRINEL_COLORS"));
+    environment_.term = term;
+    environment_.tmux = environmentSet("TMUX");
+    environment_.screen = environmentSet("STY");
+    environment_.xtermVersion = environmentSet("XTERM_VERSION");
     // The handlers come before anything is changed or sent: a signal from
     // here on finds the way to give the terminal back (or nothing to give
     // back yet), and curses, finding them set, installs none of its own.
@@ -354,10 +374,10 @@ bool TerminalBackend::open(std::string& reason) {
     setUpColours();
     videoMode_ = initialVideoMode();
     prepareModes(term);
-    keepCrashReset(modes_.crash);
+    keepCrashResetString();
 
     tone_ = makeToneOutput(&ringTerminalBell);
-    diff_.setLooks({videoMode_, scheme_, hasDim_});
+    diff_.setLooks(outputLooks());
     diff_.setWholeRows(!direct_);
     diff_.invalidate();
     knownLines_ = LINES;
@@ -370,17 +390,11 @@ bool TerminalBackend::open(std::string& reason) {
 void TerminalBackend::setUpColours() {
     scheme_ = ColourScheme::None;
     hasDim_ = (termattrs() & A_DIM) != 0;
+    hasUnderline_ = (termattrs() & A_UNDERLINE) != 0;
     if (noColorRequested() || !has_colors()) return;
     start_color();
-    if (usePcPalette(colourRequest_, COLORS) && COLOR_PAIRS >= pairsNeeded(ColourScheme::Pc)) {
-        scheme_ = ColourScheme::Pc;
-    } else if (COLORS >= 16 && COLOR_PAIRS >= pairsNeeded(ColourScheme::Sixteen)) {
-        scheme_ = ColourScheme::Sixteen;
-    } else if (COLORS >= 8 && COLOR_PAIRS >= pairsNeeded(ColourScheme::Eight)) {
-        scheme_ = ColourScheme::Eight;
-    } else {
-        return;
-    }
+    scheme_ = colourSchemeFor(colourRequest_, COLORS, COLOR_PAIRS, environmentSet("STY"));
+    if (scheme_ == ColourScheme::None) return;
     // Curses puts the terminal back to pair 0 after every update. Where
     // there is room, every cell gets a pair of its own from 1 on and pair 0
     // stays the terminal's default colours, so that this reset costs a few
@@ -420,16 +434,24 @@ void TerminalBackend::prepareModes(const char* term) {
     modes_ = modeBytes(strings);
 }
 
+// The crash handler's string: every mode taken back, and the window's size
+// put back while it is the size it was asked to grow to.
+void TerminalBackend::keepCrashResetString() {
+    keepCrashReset(modes_.crash + resizeBytes(sizeToPutBack(grownFrom_, grownTo_, {LINES, COLS})));
+}
+
 // The one place every mode the game uses is set: the game's line
 // discipline, the alternate screen and the cursor (curses: at start its
 // first update sends what newterm queued, after a suspend its next update
 // sets them again and repaints), then the keypad's application mode, the
-// mouse reports and Alt as Escape. At start and on continuing after Ctrl+Z.
+// mouse reports and Alt as Escape, and a window too small asked to grow.
+// At start and on continuing after Ctrl+Z.
 void TerminalBackend::enterTerminalModes() {
     reset_prog_mode();
     followTerminalSize();  // resized while suspended: curses repaints at the new size
     doupdate();
     writeToTerminal(modes_.on);
+    askToGrow();
 }
 
 // Takes back everything enterTerminalModes set, and the terminal's line
@@ -437,7 +459,35 @@ void TerminalBackend::enterTerminalModes() {
 void TerminalBackend::leaveTerminalModes() {
     endwin();
     writeToTerminal(modes_.off);
+    putSizeBack();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios_);
+}
+
+// Asks a window smaller than the screen, once each time the terminal is
+// taken (at start, and on continuing after Ctrl+Z when it is small again),
+// to grow to fit it. A terminal that obeys sends a size change, after which
+// the screen is drawn; one that does not leaves the notice.
+void TerminalBackend::askToGrow() {
+    const WindowSize now{LINES, COLS};
+    const WindowSize request = growRequest(now, environment_);
+    if (request.none()) return;
+    writeToTerminal(resizeBytes(request));
+    grownFrom_ = now;
+    grownTo_ = request;
+    keepCrashResetString();
+}
+
+// Gives the window back the size it had before it was asked to grow, if it
+// grew and is still that size; a size the user chose since stays.
+void TerminalBackend::putSizeBack() {
+    WindowSize now{LINES, COLS};
+    struct winsize size;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        now = {size.ws_row, size.ws_col};
+    writeToTerminal(resizeBytes(sizeToPutBack(grownFrom_, grownTo_, now)));
+    grownFrom_ = {};
+    grownTo_ = {};
+    keepCrashResetString();
 }
 
 // Ctrl+Z: the terminal is given back, the program stops as the signal's
@@ -522,6 +572,24 @@ void TerminalBackend::printTo(FILE* stream, const char* text) {
     std::fflush(stream);
 }
 
+// Asks on the controlling terminal for Enter and waits for it (or for the
+// terminal to go away). Keys pressed before the question are not its answer.
+void waitForEnter() {
+    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return;  // no terminal to ask on
+    static const char question[] = "Press Enter to close this window";
+    ssize_t written = write(tty, question, sizeof question - 1);
+    (void)written;
+    tcflush(tty, TCIFLUSH);
+    char c = 0;
+    for (;;) {
+        ssize_t n = read(tty, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || c == '\n' || c == '\r') break;
+    }
+    ::close(tty);
+}
+
 void TerminalBackend::endProgram(int status) {
     if (companion != nullptr && !companionEnded) {
         companionEnded = true;
@@ -529,6 +597,8 @@ void TerminalBackend::endProgram(int status) {
     }
     close();
     std::fflush(nullptr);
+    // A signal asked for the end at once, and a hang-up left no window.
+    if (pauseAtEnd_ && status < 128) waitForEnter();
     std::exit(status);
 }
 
@@ -552,7 +622,7 @@ void TerminalBackend::setRendering(VideoMode videoMode, bool direct) {
     VideoMode mode = videoMode == VideoBlackAndWhite || videoMode == VideoMonochrome ? videoMode : VideoColour;
     videoMode_ = mode;
     direct_ = direct;
-    diff_.setLooks({videoMode_, scheme_, hasDim_});  // new looks: the next present is whole
+    diff_.setLooks(outputLooks());  // new looks: the next present is whole
     diff_.setWholeRows(!direct_);
 }
 
@@ -600,6 +670,7 @@ bool TerminalBackend::followTerminalSize() {
         clearok(curscr, TRUE);  // what the terminal shows after a resize is unknown
         diff_.invalidate();
         changed = true;
+        keepCrashResetString();  // a crash puts the size back only while it is the one asked for
     }
     originRow_ = LINES > ScreenRows ? (LINES - ScreenRows) / 2 : 0;
     originColumn_ = COLS > ScreenColumns ? (COLS - ScreenColumns) / 2 : 0;
@@ -609,12 +680,9 @@ bool TerminalBackend::followTerminalSize() {
 void TerminalBackend::showSizeNotice(bool resized) {
     if (noticeShown_ && !resized) return;
     werase(stdscr);
-    char text[2][96];
-    std::snprintf(text[0], sizeof text[0], "Tavrinel needs a terminal of %dx%d; this one is %dx%d.",
-                  ScreenColumns, ScreenRows, COLS, LINES);
-    std::snprintf(text[1], sizeof text[1], "Make the window at least %dx%d to go on; Ctrl+C quits.",
-                  ScreenColumns, ScreenRows);
-    for (int line = 0; line < 2 && line < LINES; ++line) mvwaddnstr(stdscr, line, 0, text[line], COLS);
+    const std::vector<std::string> lines = sizeNoticeLines({LINES, COLS}, environment_);
+    for (size_t line = 0; line < lines.size(); ++line)
+        mvwaddnstr(stdscr, static_cast<int>(line), 0, lines[line].c_str(), COLS);
     setCursorVisibility(0);
     wnoutrefresh(stdscr);
     doupdate();
@@ -623,7 +691,8 @@ void TerminalBackend::showSizeNotice(bool resized) {
 }
 
 void TerminalBackend::putCell(int row, int column, const Cell& cell) {
-    CellLook look = glyphLook(cell.ch, cell.attr, videoMode_, scheme_, hasDim_);
+    CellLook look = glyphLook(cell.ch, cell.attr, videoMode_, scheme_, hasDim_, hasUnderline_);
+    const uint8_t ch = hiddenText(cell.attr) ? ' ' : cell.ch;  // shown as a blank in every mode
     // Without colour every cell keeps the terminal's own colours (pair 0).
     bool coloured = videoMode_ == VideoColour && scheme_ != ColourScheme::None;
     short pair = static_cast<short>(coloured ? look.pair + pairOffset_ : 0);
@@ -638,12 +707,12 @@ void TerminalBackend::putCell(int row, int column, const Cell& cell) {
     // The bottom-right cell reports ERR (the cursor cannot move past it)
     // although it is written: the results are not errors.
     if (utf8_) {
-        wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode[cell.ch]), L'\0'};
+        wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode[ch]), L'\0'};
         cchar_t glyph;
         setcchar(&glyph, text, attributes, pair, nullptr);
         mvwadd_wch(stdscr, row, column, &glyph);
     } else {
-        GlyphStandIn standIn = glyphStandIn(cell.ch);
+        GlyphStandIn standIn = glyphStandIn(ch);
         chtype glyph = standIn.acs ? NCURSES_ACS(standIn.acs)
                                    : static_cast<chtype>(static_cast<unsigned char>(standIn.ascii));
         mvwaddch(stdscr, row, column, glyph | attributes | COLOR_PAIR(pair));

@@ -1,13 +1,61 @@
 #pragma once
 // The bytes that set and take back the terminal modes the game uses beside
 // what curses sets itself: the keypad's application mode, mouse reports
-// (each mode in a sequence of its own), and Alt sent as Escape. Pure: the
-// strings of the terminal's description are passed in, so that the bytes
-// sent at start, at the end, on continuing after a suspend and from a crash
-// are tested as they stand.
+// (each mode in a sequence of its own), Alt sent as Escape, and the
+// window's size, asked to grow where it is too small. Pure: the strings of
+// the terminal's description and the environment are passed in, so that
+// the bytes sent at start, at the end, on continuing after a suspend and
+// from a crash are tested as they stand.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+
+#include "platform/screen.h"
+
+// What the environment says of the terminal the game talks to.
+struct TerminalEnvironment {
+    std::string term;           // TERM
+    bool tmux = false;          // TMUX set: inside tmux
+    bool screen = false;        // STY set: inside GNU screen
+    bool xtermVersion = false;  // XTERM_VERSION set (inherited inside tmux and screen)
+};
+
+// A terminal's size in cells; 0 rows for none.
+struct WindowSize {
+    int rows = 0;
+    int columns = 0;
+    bool none() const { return rows <= 0 || columns <= 0; }
+    bool operator==(const WindowSize&) const = default;
+};
+
+// The size to ask a terminal of size `now` to grow to with the window
+// operation CSI 8 ; rows ; columns t: at least 80x25, never smaller than
+// it is in either direction (and never 0, which xterm reads as the whole
+// display). None when it is large enough, and none but where TERM begins
+// with xterm or rxvt outside tmux and GNU screen: a DEC terminal reads CSI
+// Pn t as something else, and a multiplexer does not pass it on.
+inline WindowSize growRequest(WindowSize now, const TerminalEnvironment& env) {
+    if (now.none() || (now.rows >= ScreenRows && now.columns >= ScreenColumns)) return {};
+    const bool xtermLike = env.term.rfind("xterm", 0) == 0 || env.term.rfind("rxvt", 0) == 0;
+    if (!xtermLike || env.tmux || env.screen) return {};
+    return {std::max(now.rows, ScreenRows), std::max(now.columns, ScreenColumns)};
+}
+
+// The window operation that asks for `size`; empty for none.
+inline std::string resizeBytes(WindowSize size) {
+    if (size.none()) return {};
+    return "\033[8;" + std::to_string(size.rows) + ";" + std::to_string(size.columns) + "t";
+}
+
+// The size to put back at the end (and before a suspend, and from a crash)
+// after the window was asked to grow from `grownFrom` to `grownTo`: the
+// size it had, when it is now the size it grew to. A window that did not
+// grow, or that the user has given another size since, stays as it is.
+inline WindowSize sizeToPutBack(WindowSize grownFrom, WindowSize grownTo, WindowSize now) {
+    if (grownFrom.none() || grownTo.none() || grownFrom == grownTo || !(now == grownTo)) return {};
+    return grownFrom;
+}
 
 // How Alt+key is asked for.
 enum class AltKeyMode : unsigned char {

@@ -49,6 +49,7 @@ WebCellLook webCellLook(uint8_t ch, uint8_t attribute, VideoMode videoMode) {
     look.text = cell.reverse ? 0x000000 : grey;
     look.background = cell.reverse ? grey : 0x000000;
     look.blink = cell.blink;
+    look.underline = cell.underline;
     return look;
 }
 
@@ -62,13 +63,15 @@ void WebScreenWriter::writeCell(std::string& out, const Cell& cell) {
     if (!penKnown_ || !(look == pen_)) {
         out += "\x1b[";
         out += look.blink ? "5" : "25";
+        // The underline only where it changes: the colour screen never has one.
+        if (!penKnown_ || look.underline != pen_.underline) out += look.underline ? ";4" : ";24";
         appendColour(out, ";38;2;", look.text);
         appendColour(out, ";48;2;", look.background);
         out += 'm';
         pen_ = look;
         penKnown_ = true;
     }
-    appendUtf8(out, cp437ToUnicode[cell.ch]);
+    appendUtf8(out, cp437ToUnicode[hiddenText(cell.attr) ? ' ' : cell.ch]);
 }
 
 std::string WebScreenWriter::update(const Screen& screen, int cursorColumn, int cursorRow, CursorShape cursorShape,

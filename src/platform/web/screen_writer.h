@@ -16,18 +16,22 @@
 // the cursor hidden, and mouse presses reported in the SGR form.
 constexpr const char* WebTerminalOpening = "\x1b[?7l\x1b[?25l\x1b[?1000h\x1b[?1006h";
 
-// The look of a cell on the page: the colours it is drawn in and its blink.
+// The look of a cell on the page: the colours it is drawn in, its blink and
+// its underline.
 struct WebCellLook {
     uint32_t text = 0xAAAAAA;  // 0xRRGGBB
     uint32_t background = 0x000000;
     bool blink = false;
+    bool underline = false;
     bool operator==(const WebCellLook&) const = default;
 };
 
 // In colour, the PC palette: text colour 0..15, background 0..7. Without
 // colour (black-and-white and monochrome) the cell's attributes as greys:
 // bright text white, dark grey text dark, the light backgrounds reversed
-// (dark text on the text's grey), as on the terminal.
+// (dark text on the text's grey), a key's red mark in the other video and
+// underlined, as on the terminal. A cell whose text is its background
+// (showsBlank in cell_look.h) is written as a blank in every mode.
 WebCellLook webCellLook(uint8_t ch, uint8_t attribute, VideoMode videoMode);
 
 class WebScreenWriter {
