@@ -1,5 +1,7 @@
 #include "game/scoreboard.h"
 
+#include <cstring>
+
 #include "platform/console.h"
 
 namespace {
@@ -35,12 +37,18 @@ void drawScoreboard() {
     printFormatted("Player Name--------  Plays   Clues Solutions     Most   Least  Now");
     printFormatted(game.settings.moneyMode != 0 ? " Winnings" : "  Points");
 
+    PlayersShown shown;
+    shown.count = listedPlayerCount();
+    shown.current = game.currentPlayer;
     for (int i = 0; i < listedPlayerCount(); ++i) {
         moveCursor(3, i + 2);
         bool current = i == game.currentPlayer;
         setTextColour(current ? White : DarkGrey);
         printPlayerLine(i, current ? '*' : ' ');
+        const char* name = game.playerName[i];
+        if (nameIsSet(name)) shown.names[static_cast<size_t>(i)].assign(name, strnlen(name, PlayerNameBytes));
     }
+    showPlayers(shown);
 }
 
 void drawPlayerResult(int player) {

@@ -41,6 +41,18 @@ int takeKey() {
     return key.code;
 }
 
+// What a guess may take from the current player's device: letters, typed or
+// clicked on the letters row, and no command.
+InputGate guessGate() {
+    InputGate gate;
+    gate.player = game.currentPlayer;
+    gate.allowed = PlayerInput::Letters;
+    gate.letterClicks = {LettersRow, letterColumn(0), letterColumn(25)};
+    return gate;
+}
+
+int readGuessInput(int64_t guessStart);
+
 }  // namespace
 
 int commandForScanCode(int scan) {
@@ -62,6 +74,15 @@ int commandForClick(int column, int row) {
 }
 
 int readCommand(int64_t guessStart) {
+    acceptInputFrom(guessGate());
+    const int code = readGuessInput(guessStart);
+    acceptInputFrom(HostOnly);
+    return code;
+}
+
+namespace {
+
+int readGuessInput(int64_t guessStart) {
     // The seconds as they stand, drawn again over the title bar just drawn.
     // A limit that passed meanwhile (in a pop-up of this guess) ends the
     // guess before a key typed since is looked at.
@@ -110,3 +131,5 @@ int readCommand(int64_t guessStart) {
         waitForInput(msUntilNextSecond() + WakeSlackMs);
     }
 }
+
+}  // namespace

@@ -4,6 +4,7 @@
 // the browser page's (web/web_backend.h) and the headless backend used by the
 // tests and the benchmarks (headless.h).
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,11 @@
 // model: an ordinary key has code 1..255; an extended key has code 0 and its
 // PC scan code in `scan` (the console hands them out as two codes). A mouse
 // press carries the button (0 left, 1 right) and the 1-based text cell.
+// `player` says who pressed it: the host (the terminal, or the device that
+// holds the host's role), or the device seated as player 0..3 where several
+// devices play one game (input_gate.h).
+constexpr int8_t HostPlayer = -1;
+
 struct InputEvent {
     enum Kind : uint8_t { None, Key, MousePress } kind = None;
     int16_t code = 0;        // Key: 1..255, or 0 for an extended key
@@ -20,6 +26,18 @@ struct InputEvent {
     int16_t button = 0;      // MousePress: 0 left, 1 right
     int16_t column = 0;      // MousePress: 1..80
     int16_t row = 0;         // MousePress: 1..25
+    int8_t player = HostPlayer;
+};
+
+struct InputGate;  // input_gate.h
+
+// The players as the game's table shows them, for an output that seats
+// players on devices of their own.
+struct PlayersShown {
+    int count = 0;    // the players of the game, 1..4
+    int current = 0;  // whose turn it is, 0..3
+    std::array<std::string, 4> names;  // code page 437 bytes; empty when not set yet
+    bool operator==(const PlayersShown&) const = default;
 };
 
 // What the game reads next, for an output that offers keys of its own (the
@@ -138,10 +156,26 @@ public:
     // they are. Files on a real file system need nothing.
     virtual void refreshStoredFiles() {}
 
+    // Called before each read with whose keys and clicks may count for it
+    // (input_gate.h); the host's alone until told otherwise. An output that
+    // reads other devices than the host's drops, when it hands inputs out,
+    // those the gate then refuses, and never returns from waitInput at once
+    // for them. A backend with the host's input alone needs nothing.
+    virtual void acceptInputFrom(const InputGate& gate) { (void)gate; }
+
+    // Called when the players' table is drawn, with the players as it shows
+    // them: an output that seats players on devices shows their names.
+    virtual void playersChanged(const PlayersShown& players) { (void)players; }
+
     // Called when the game goes on to read another kind of input (Keys
     // again once a prompt has its answer), before it reads: an output with
     // keys of its own offers those that kind needs. A terminal needs nothing.
     virtual void inputExpected(InputKind kind) { (void)kind; }
+
+    // Called with each event's caption (code page 437, the whole text),
+    // whether or not the title bar shows it: an output that tells events
+    // its own way (the host mode's devices) passes it on.
+    virtual void captionTold(const std::string& text) { (void)text; }
 
     // Ends the program with `status`: gives the terminal back first (close).
     // The headless backend throws ProgramExit instead so that tests go on.

@@ -14,6 +14,16 @@ struct ButtonState {
     int16_t count = 0;
     int16_t column = 0;
     int16_t row = 0;
+    int8_t player = HostPlayer;  // who made the last press counted
+};
+
+// A code of the key queue and who typed it. Both codes of an extended key
+// (0, then the scan code) are marked, so that the gate keeps or drops them
+// together.
+struct QueuedKey {
+    int code = 0;
+    int8_t player = HostPlayer;
+    bool extended = false;
 };
 
 // The stretch of showForAWhile.
@@ -33,7 +43,7 @@ struct ConsoleState {
     TextInfo info;
     CursorShape cursorShape = CursorHidden;
     bool direct = true;
-    int keys[KeyQueueSize] = {};
+    QueuedKey keys[KeyQueueSize] = {};
     int keyHead = 0;
     int keyCount = 0;
     ButtonState buttons[2];
@@ -45,6 +55,8 @@ struct ConsoleState {
     int64_t hiddenMs = 0;          // time spent behind the backend's too-small notice
     int toneHz = 0;                // the tone sounding now, 0 for none
     ToneKind toneKind = ToneKind::Signal;
+    InputGate gate = HostOnly;  // whose keys and clicks count now
+    PlayersShown players;       // as last passed to the backend
     TimedCells timed;
     InputKind expected = InputKind::Keys;  // what the backend was last told the game reads
 };
@@ -53,24 +65,59 @@ ConsoleState console;
 
 enum class Output { Obey, Data, Clip };
 
-void pushKey(int code) {
+void pushKey(int code, int8_t player, bool extended) {
     if (console.keyCount == KeyQueueSize) return;  // typed far ahead: dropped
-    console.keys[(console.keyHead + console.keyCount) % KeyQueueSize] = code;
+    console.keys[(console.keyHead + console.keyCount) % KeyQueueSize] = QueuedKey{code, player, extended};
     ++console.keyCount;
 }
 
-// Moves every input that has arrived into the key queue and press counts.
+// The key a queued code stands for, as the gate sees it.
+InputEvent queuedEvent(const QueuedKey& key) {
+    InputEvent event;
+    event.kind = InputEvent::Key;
+    event.code = static_cast<int16_t>(key.extended ? 0 : key.code);
+    event.player = key.player;
+    return event;
+}
+
+// Drops from the key queue and the press counts what the gate refuses now:
+// typed ahead by a device whose player no longer may, it is no one's input.
+void dropRefusedInput() {
+    int kept = 0;
+    for (int i = 0; i < console.keyCount; ++i) {
+        const QueuedKey& key = console.keys[(console.keyHead + i) % KeyQueueSize];
+        if (inputAllowed(console.gate, queuedEvent(key)))
+            console.keys[(console.keyHead + kept++) % KeyQueueSize] = key;
+    }
+    console.keyCount = kept;
+    for (int button = 0; button < 2; ++button) {
+        ButtonState& b = console.buttons[button];
+        if (b.count == 0) continue;
+        InputEvent press;
+        press.kind = InputEvent::MousePress;
+        press.button = static_cast<int16_t>(button);
+        press.column = b.column;
+        press.row = b.row;
+        press.player = b.player;
+        if (!inputAllowed(console.gate, press)) b.count = 0;
+    }
+}
+
+// Moves every input that has arrived into the key queue and press counts,
+// after dropping what the gate refuses.
 void pump() {
+    dropRefusedInput();
     for (;;) {
         InputEvent event = console.backend->pollInput();
         if (event.kind == InputEvent::None) return;
+        if (!inputAllowed(console.gate, event)) continue;
         if (event.kind == InputEvent::Key) {
             if (event.code == 0) {
                 if (console.keyCount + 2 > KeyQueueSize) continue;  // never half a key
-                pushKey(0);
-                pushKey(event.scan);
+                pushKey(0, event.player, true);
+                pushKey(event.scan, event.player, true);
             } else {
-                pushKey(event.code & 0xFF);
+                pushKey(event.code & 0xFF, event.player, false);
             }
         } else if (event.kind == InputEvent::MousePress) {
             // Without a mouse nobody reads the counts: a stray report left
@@ -83,6 +130,7 @@ void pump() {
             if (b.count < INT16_MAX) ++b.count;
             b.column = event.column;
             b.row = event.row;
+            b.player = event.player;
         }
     }
 }
@@ -387,7 +435,7 @@ int readKey() {
     for (;;) {
         pump();
         if (console.keyCount > 0) {
-            int code = console.keys[console.keyHead];
+            int code = console.keys[console.keyHead].code;
             console.keyHead = (console.keyHead + 1) % KeyQueueSize;
             --console.keyCount;
             return code;
@@ -413,6 +461,20 @@ int readKeyEcho() {
         putByte(static_cast<uint8_t>(code), Output::Data);
     }
     return code;
+}
+
+void acceptInputFrom(const InputGate& gate) {
+    if (gate == console.gate) return;
+    console.gate = gate;
+    console.backend->acceptInputFrom(gate);
+}
+
+const InputGate& acceptedInput() { return console.gate; }
+
+void showPlayers(const PlayersShown& players) {
+    if (players == console.players) return;
+    console.players = players;
+    console.backend->playersChanged(players);
 }
 
 int keyWaiting() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/backend.h"
+#include "platform/input_gate.h"
 #include "platform/screen.h"
 
 // The sixteen text colours; a background takes 0..7 (a higher number shows
@@ -160,6 +161,18 @@ int keyWaiting();
 // reader that does not look at the mouse passes presses = false, so that a
 // click it leaves for a later reader does not end its every wait.
 void waitForInput(int timeoutMs, bool presses = true);
+
+// Whose keys and clicks count from now on (input_gate.h): the readers a
+// player may answer name that player and put HostOnly back when they
+// return. Passed to the backend when it changes. At each take the key
+// queue and the press counts lose what the gate then refuses, so that
+// what a device typed ahead never answers a read its player may not.
+void acceptInputFrom(const InputGate& gate);
+const InputGate& acceptedInput();
+
+// The players as the players' table shows them, passed to the backend when
+// they changed (for an output that seats players on devices).
+void showPlayers(const PlayersShown& players);
 
 // Tells the backend what the game reads from now on, once for each change
 // (Backend::inputExpected): InputKind::Keys, the kind at start, unless a

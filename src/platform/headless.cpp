@@ -33,6 +33,7 @@ HeadlessBackend& HeadlessBackend::enqueue(const Entry& entry) {
 HeadlessBackend& HeadlessBackend::enqueue(const InputEvent& event, int idleMs) {
     Entry entry;
     entry.event = event;
+    entry.event.player = typist_;
     entry.idleMs = idleMs;
     return enqueue(entry);
 }

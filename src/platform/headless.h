@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/input_gate.h"
 #include "platform/screen_diff.h"
 
 // Thrown when the game waits for input and the script has none left.
@@ -67,6 +68,13 @@ public:
     // too-small notice too, as when Ctrl+Z is pressed while it is shown.
     HeadlessBackend& suspend(int stoppedMs, int idleMs = 0);
     bool scriptEmpty() const { return script_.empty(); }
+    // The inputs scripted from now on come from the device seated as
+    // `player` (0..3), or from the host (HostPlayer, the start).
+    HeadlessBackend& byPlayer(int player) {
+        typist_ = static_cast<int8_t>(player);
+        return *this;
+    }
+    HeadlessBackend& byHost() { return byPlayer(HostPlayer); }
 
     void setMouse(bool present) { mouse_ = present; }
     // What realTones answers from now on (at first No: nothing sounds here).
@@ -107,6 +115,12 @@ public:
     // for a test that looks at the console beside each frame.
     void onPresent(std::function<void()> action) { onPresent_ = std::move(action); }
     CursorShape cursorShape() const { return cursorShape_; }
+    // The gates the game gave, each change once (acceptInputFrom).
+    const std::vector<InputGate>& gates() const { return gates_; }
+    // The players the game's table showed, each change once.
+    const std::vector<PlayersShown>& playersShown() const { return playersShown_; }
+    // Every caption the game told, in order, shown on the title bar or not.
+    const std::vector<std::string>& captionsTold() const { return captionsTold_; }
 
     const std::string& stdoutText() const { return stdout_; }
     const std::string& stderrText() const { return stderr_; }
@@ -160,7 +174,10 @@ public:
         ++refreshRequests_;
         if (onRefresh_) onRefresh_();
     }
+    void acceptInputFrom(const InputGate& gate) override { gates_.push_back(gate); }
+    void playersChanged(const PlayersShown& players) override { playersShown_.push_back(players); }
     void inputExpected(InputKind kind) override { inputKinds_.push_back(kind); }
+    void captionTold(const std::string& text) override { captionsTold_.push_back(text); }
     [[noreturn]] void endProgram(int status) override { throw ProgramExit{status}; }
     void pauseAtEnd() override { pausesAtEnd_ = true; }
 
@@ -180,6 +197,10 @@ private:
     void popHead();
 
     std::deque<Entry> script_;
+    int8_t typist_ = HostPlayer;  // who the inputs scripted next come from
+    std::vector<InputGate> gates_;
+    std::vector<PlayersShown> playersShown_;
+    std::vector<std::string> captionsTold_;
     int pendingIdleMs_ = 0;
     std::function<void()> pendingAction_;
     int64_t headSinceMs_ = 0;  // when the current head became the head

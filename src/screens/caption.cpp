@@ -12,6 +12,7 @@ constexpr uint8_t TitleBarColours = textAttribute(White, Blue);
 }  // namespace
 
 void showCaption(const CaptionFacts& facts) {
+    activeBackend().captionTold(captionText(facts));
     const bool soundOn = game.settings.soundOn != 0;
     if (!captionsShown(game.captionSetting, soundOn, activeBackend().realTones())) return;
     const std::string text = captionText(facts, CaptionColumns);

@@ -69,8 +69,14 @@ void enterPlayerNames(int count) {
         setDefaultName(name, i + 1);
         printFormatted("Player #%i first name [%7s]:", i + 1, name);
         moveCursor(35, i + 1);
+        // The device seated as this player may type the name too.
+        InputGate namer;
+        namer.player = i;
+        namer.allowed = PlayerInput::Everything;
+        acceptInputFrom(namer);
         int first = waitKeyOrClick();
         if (first != Enter) typeName(name, first);
+        acceptInputFrom(HostOnly);
         game.playerStats[i] = freshStats();
     }
     expectInput(InputKind::Keys);

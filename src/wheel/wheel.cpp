@@ -166,10 +166,16 @@ SpinEnd turnUntilStopped(int boxTop) {
         delayMs(pauseMs);
     };
     mouseShow();
+    // The current player's device may stop the wheel, and choose Solve.
+    InputGate spinner;
+    spinner.player = game.currentPlayer;
+    spinner.allowed = PlayerInput::Everything;
+    acceptInputFrom(spinner);
     while (end.stop == Stop::None) {
         step(StepMs);
         end.stop = lookForStop(boxTop, end.byExtendedKey);
     }
+    acceptInputFrom(HostOnly);
     if (end.stop == Stop::Spin)
         for (int k = 1; k <= SlowingSteps; ++k) step(StepMs + SlowingMs * k);
     mouseHide();

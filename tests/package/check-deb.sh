@@ -23,12 +23,25 @@ for path in ./usr/games/tavrinel ./usr/bin/tavrinel-pzl ./usr/share/man/man6/tav
             ./usr/share/doc/tavrinel/changelog.gz ./usr/share/doc/tavrinel/README.md \
             ./usr/share/doc/tavrinel/puzzle-format.md ./usr/share/applications/tavrinel.desktop \
             ./usr/share/icons/hicolor/scalable/apps/tavrinel.svg \
-            ./usr/share/icons/hicolor/48x48/apps/tavrinel.png; do
+            ./usr/share/icons/hicolor/48x48/apps/tavrinel.png ./usr/share/tavrinel/site/remote.html \
+            ./usr/share/tavrinel/site/remote.js ./usr/share/tavrinel/site/xterm/xterm.js \
+            ./usr/share/tavrinel/site/xterm/xterm.css; do
     grep -q " $path\$" "$out/contents" || { echo "missing: $path"; fail=1; }
 done
 count=$(grep -c ' ./usr/share/tavrinel/puzzles/[a-z0-9]*\.pzl$' "$out/contents" || true)
 [ "$count" -ge 3 ] || { echo "expected at least 3 bundled puzzle files, found $count"; fail=1; }
 echo "$depends" | grep -q 'libncursesw6' || { echo "no ncurses runtime in Depends"; fail=1; }
+# The host mode's libraries.
+for library in libmicrohttpd12 libwslay1 libqrencode4 libnettle8; do
+    echo "$depends" | grep -q "$library" || { echo "no $library in Depends"; fail=1; }
+done
+# xterm.js is the one pinned by the page's lockfile, and its licence is in
+# the copyright file.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/tavrinel/site/xterm/xterm.js | cmp -s - \
+    "$(dirname "$0")/../../web/node_modules/@xterm/xterm/lib/xterm.js" ||
+    { echo "the package's xterm.js is not web/node_modules' one"; fail=1; }
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/tavrinel/copyright | grep -q 'The xterm.js authors' ||
+    { echo "no xterm.js licence in the copyright file"; fail=1; }
 if ldd "$build/src/tavrinel" | grep -q libasound; then
     echo "$depends" | grep -q libasound2 || { echo "ALSA linked but not in Depends"; fail=1; }
 else

@@ -325,7 +325,7 @@ TEST_F(CaptionScreenTest, ANewCaptionTakesThePlaceAndTheTimeOfTheLast) {
     EXPECT_EQ(captionRoom(frames[1].screen), NoCaption);
 }
 
-TEST_F(CaptionScreenTest, ShownOrNotByTheSettingTheNoiseAndTheBackend) {
+TEST_F(CaptionScreenTest, ShownOrNotByTheSettingTheNoiseAndTheBackendAndToldToItAlways) {
     for (const ShownCase& c : shownCases()) {
         SCOPED_TRACE(describe(c));
         game.caption = Caption{};
@@ -334,7 +334,11 @@ TEST_F(CaptionScreenTest, ShownOrNotByTheSettingTheNoiseAndTheBackend) {
         backend.setRealTones(c.tones);
         drawMenuBar();
         const Screen without = consoleScreen();
+        const size_t told = backend.captionsTold().size();
         tellAnnsTurn();
+        // The backend is told the caption whether the title bar shows it or not.
+        ASSERT_EQ(backend.captionsTold().size(), told + 1);
+        EXPECT_EQ(backend.captionsTold().back(), "Ann's turn");
         if (c.shown) {
             EXPECT_EQ(captionRoom(consoleScreen()), centred("Ann's turn"));
         } else {

@@ -153,6 +153,9 @@ bool noColorRequested() { return environmentSet("NO_COLOR"); }
 // True while curses owns the terminal; the bell may be rung only then.
 bool cursesActive = false;
 
+TerminalCompanion* companion = nullptr;
+bool companionEnded = false;
+
 void ringTerminalBell() {
     if (cursesActive) beep();
 }
@@ -249,6 +252,7 @@ private:
     struct sigaction previousActions_[NSIG] {};
     bool changedAction_[NSIG] = {};
     sigset_t waitBlocked_ {};  // the flag-setting signals, let in only during a wait
+    std::vector<pollfd> waitSet_;  // what a wait watches: standard input and the companion's
 
     // The cells last put in curses' copy of the terminal, and what a new
     // screen changes of them. Curses keeps its own picture of the terminal
@@ -492,6 +496,7 @@ void TerminalBackend::putSizeBack() {
 void TerminalBackend::suspend() {
     const bool sounding = soundingHz_ > 0;
     if (tone_ && sounding) tone_->stop();
+    if (companion != nullptr) companion->suspending();
     leaveTerminalModes();
     const int64_t from = monotonicMs();
     struct sigaction stop, ours;
@@ -503,6 +508,7 @@ void TerminalBackend::suspend() {
     sigaction(SIGTSTP, &ours, nullptr);
     suspendedMs_ += monotonicMs() - from;
     enterTerminalModes();
+    if (companion != nullptr) companion->resumed();
     if (tone_ && sounding) tone_->start(soundingHz_, soundingKind_);
 }
 
@@ -585,6 +591,10 @@ void waitForEnter() {
 }
 
 void TerminalBackend::endProgram(int status) {
+    if (companion != nullptr && !companionEnded) {
+        companionEnded = true;
+        companion->ending(status);
+    }
     close();
     std::fflush(nullptr);
     // A signal asked for the end at once, and a hang-up left no window.
@@ -789,9 +799,16 @@ void TerminalBackend::blockForInput(int timeoutMs, bool input) {
     pthread_sigmask(SIG_BLOCK, &waitBlocked_, &previous);
     // Closed, the flags are no one's to take: only the time counts.
     if (!open_ || !signalWaiting()) {
-        struct pollfd stdinReadable = {STDIN_FILENO, POLLIN, 0};
+        waitSet_.clear();
+        if (input) waitSet_.push_back({STDIN_FILENO, POLLIN, 0});
+        const size_t own = waitSet_.size();
+        if (companion != nullptr) {
+            const int due = companion->addDescriptors(waitSet_);
+            if (due >= 0 && (timeoutMs < 0 || due < timeoutMs)) timeoutMs = due;
+        }
         struct timespec limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-        ppoll(input ? &stdinReadable : nullptr, input ? 1 : 0, timeoutMs < 0 ? nullptr : &limit, &previous);
+        ppoll(waitSet_.data(), waitSet_.size(), timeoutMs < 0 ? nullptr : &limit, &previous);
+        if (companion != nullptr) companion->serve(std::span<const pollfd>(waitSet_).subspan(own));
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
@@ -852,6 +869,11 @@ void TerminalBackend::sleepMs(int ms) {
 }
 
 }  // namespace
+
+void setTerminalCompanion(TerminalCompanion* next) {
+    companion = next;
+    companionEnded = false;
+}
 
 Backend& terminalBackend() {
     static TerminalBackend backend;
